@@ -1,0 +1,64 @@
+#ifndef TINDRAL_PLATFORM_FS_H_
+#define TINDRAL_PLATFORM_FS_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/function_ref.h"
+#include "platform/result.h"
+
+namespace tindral::platform {
+
+// File attributes as Windows reports them; the POSIX layer maps onto the same
+// bits so that the walk has one set of rules.
+inline constexpr uint32_t kAttributeDirectory = 0x10;
+inline constexpr uint32_t kAttributeReparsePoint = 0x400;
+inline constexpr uint32_t kReparseTagNameSurrogate = 0x20000000;
+
+// An entry's own type, not following links. On Linux a symbolic link, and a
+// folder that is the mount point of another file system, read as a reparse
+// point whose tag has the name-surrogate bit.
+struct EntryType {
+  uint32_t attributes = 0;
+  uint32_t reparse_tag = 0;
+
+  // A name-surrogate reparse point: a symbolic link, junction or mount point.
+  bool is_link() const {
+    return (attributes & kAttributeReparsePoint) != 0 && (reparse_tag & kReparseTagNameSurrogate) != 0;
+  }
+  bool is_directory() const { return (attributes & kAttributeDirectory) != 0; }
+};
+
+struct DirEntry {
+  std::string_view name;  // bytes on Linux, WTF-8 on Windows; valid during the visit only
+  EntryType type;
+};
+
+// Lists the folder `path`: calls `visit` once for each entry other than "."
+// and "..", in the order the OS gives them. Fails when the folder cannot be
+// opened; an error after that ends the listing quietly. Thread-safe.
+Result<void> list_directory(std::string_view path, FunctionRef<void(const DirEntry&)> visit);
+
+// The type of `path` itself, without following a link.
+Result<EntryType> own_type(std::string_view path);
+
+struct FileMetadata {
+  uint64_t size = 0;
+  // Last write as a Windows file time: 100 ns ticks since 1601-01-01 UTC.
+  int64_t last_write_file_time = 0;
+};
+
+// Size and last-write time of what `path` names, following links.
+// Called from many threads at once.
+Result<FileMetadata> file_metadata(std::string_view path);
+
+// Renames `from` to `to`, failing with the OS's already-exists error instead of
+// replacing an existing entry. Never copies between volumes.
+Result<void> rename_no_replace(std::string_view from, std::string_view to);
+
+// 100 ns ticks between 1601-01-01 and 1970-01-01.
+inline constexpr int64_t kUnixEpochFileTime = 116444736000000000;
+
+}  // namespace tindral::platform
+
+#endif  // TINDRAL_PLATFORM_FS_H_

@@ -1,0 +1,53 @@
+#ifndef TINDRAL_PLATFORM_SYSTEM_H_
+#define TINDRAL_PLATFORM_SYSTEM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/result.h"
+
+namespace tindral::platform {
+
+// Fills `out` from the OS's random source. A failure is fatal.
+void random_bytes(std::span<uint8_t> out);
+
+// A broken-down local date-time.
+struct CivilTime {
+  int64_t year = 1970;
+  int month = 1;   // 1..12
+  int day = 1;     // 1..31
+  int hour = 0;    // 0..23
+  int minute = 0;  // 0..59
+  int second = 0;  // 0..60
+};
+
+// `unix_seconds` (floored seconds since 1970-01-01 UTC) in local time by the
+// OS's zone rules. Windows uses the rules for the instant's UTC year clamped to
+// 1601..30827; Linux uses localtime_r. Fails when the OS gives no usable rules.
+Result<CivilTime> to_local_time(int64_t unix_seconds);
+
+// A thread started by start_thread; join() once before it is destroyed.
+class Thread {
+ public:
+  class Impl;
+  explicit Thread(std::unique_ptr<Impl> impl);
+  Thread(Thread&&) noexcept;
+  Thread& operator=(Thread&&) noexcept;
+  ~Thread();
+  void join();
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Starts `body` on a new thread whose stack of `stack_size` bytes is reserved,
+// not committed. The thread carries `name` in fatal reports.
+Result<Thread> start_thread(std::string name, size_t stack_size, std::function<void()> body);
+
+}  // namespace tindral::platform
+
+#endif  // TINDRAL_PLATFORM_SYSTEM_H_

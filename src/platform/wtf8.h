@@ -1,0 +1,29 @@
+#ifndef TINDRAL_PLATFORM_WTF8_H_
+#define TINDRAL_PLATFORM_WTF8_H_
+
+#include <string>
+#include <string_view>
+
+namespace tindral::platform {
+
+// Paths travel through the program as byte strings. On Linux they are the
+// OS's own bytes. On Windows they are WTF-8: UTF-8 that may also hold the
+// three-byte form of an unpaired surrogate, so any UTF-16 name round-trips and
+// byte order equals code-point order (surrogates ranking by their own value).
+
+// The text when `bytes` is valid UTF-8 (no surrogate forms), else "".
+std::string utf8_strict(std::string_view bytes);
+// `bytes` with every ill-formed unit replaced by U+FFFD. One encoded surrogate
+// is one unit and gives one U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+// True when `bytes` is valid UTF-8 with no surrogate forms.
+bool is_valid_utf8(std::string_view bytes);
+
+// UTF-16 <-> WTF-8, used by the Windows layer and its tests; pure functions,
+// compiled on every build.
+std::string wtf8_from_utf16(std::u16string_view units);
+std::u16string utf16_from_wtf8(std::string_view bytes);
+
+}  // namespace tindral::platform
+
+#endif  // TINDRAL_PLATFORM_WTF8_H_

@@ -1,0 +1,69 @@
+#ifndef TINDRAL_SHELL_COMMAND_CALL_H_
+#define TINDRAL_SHELL_COMMAND_CALL_H_
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace tindral::shell {
+
+class StateRegistry;
+
+// The arguments of a call: a JSON value, or raw bytes when the page sent a
+// byte buffer.
+using CallArguments = std::variant<nlohmann::json, std::vector<uint8_t>>;
+
+// How a call is answered. A success carries the JSON text of the result; a
+// failure carries the error text, which the page receives as its error.
+struct Reply {
+  enum class Kind { kSuccess, kFailure };
+  Kind kind;
+  std::string payload;
+
+  static Reply success(std::string json_text) { return {Kind::kSuccess, std::move(json_text)}; }
+  static Reply failure(std::string error_text) { return {Kind::kFailure, std::move(error_text)}; }
+};
+
+// Delivers a call's reply to the page. The shell's responder posts the
+// completion to the main loop, so it may be called from any thread.
+using Responder = std::function<void(Reply)>;
+
+// One call from the page, as a command handler receives it. Move-only; the
+// reply channel is answered exactly once.
+class CommandCall {
+ public:
+  CommandCall(std::string command, CallArguments arguments,
+              std::shared_ptr<StateRegistry> states, Responder responder);
+  CommandCall(CommandCall&&) noexcept;
+  CommandCall& operator=(CommandCall&&) noexcept;
+  ~CommandCall();
+
+  const std::string& command() const { return command_; }
+  const CallArguments& arguments() const { return arguments_; }
+  StateRegistry& states() const { return *states_; }
+
+  // Answers the call. A second answer is a broken invariant and fatal.
+  void reply(Reply reply);
+  bool answered() const;
+
+ private:
+  struct Channel;
+  std::string command_;
+  CallArguments arguments_;
+  std::shared_ptr<StateRegistry> states_;
+  std::shared_ptr<Channel> channel_;
+
+  friend class Dispatcher;
+};
+
+// Answers `call` once; the form the command layer uses.
+inline void reply(CommandCall& call, Reply r) { call.reply(std::move(r)); }
+
+}  // namespace tindral::shell
+
+#endif  // TINDRAL_SHELL_COMMAND_CALL_H_

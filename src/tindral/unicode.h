@@ -1,0 +1,29 @@
+#ifndef TINDRAL_TINDRAL_UNICODE_H_
+#define TINDRAL_TINDRAL_UNICODE_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tindral {
+
+// The text rules the whole system shares: one lower-casing, one white space.
+// All functions take and give UTF-8. Input that is not valid UTF-8 (a lossy
+// path text never is; a strict name never is) passes through byte for byte.
+
+// Unicode default full lower-case mapping (no tailoring) with the Final_Sigma
+// rule. ASCII takes a fast path.
+std::string to_lower(std::string_view text);
+
+// The 25 characters with the White_Space property.
+bool is_white_space(char32_t c);
+
+// `text` without White_Space characters at either end.
+std::string_view trim_white_space(std::string_view text);
+
+// The maximal runs of non-White_Space characters, in order.
+std::vector<std::string_view> split_white_space(std::string_view text);
+
+}  // namespace tindral
+
+#endif  // TINDRAL_TINDRAL_UNICODE_H_
