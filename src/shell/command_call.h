@@ -29,6 +29,14 @@ struct Reply {
   static Reply failure(std::string error_text) { return {Kind::kFailure, std::move(error_text)}; }
 };
 
+// Where a call comes from, as the page bridge established it.
+struct CallOrigin {
+  std::string window_label;   // "main"
+  std::string webview_label;  // the web view's label; the window's for the one view
+  bool local = false;         // a page of the application's own asset set and origin
+  std::string url;            // the calling page's URL
+};
+
 // Delivers a call's reply to the page. The shell's responder posts the
 // completion to the main loop, so it may be called from any thread.
 using Responder = std::function<void(Reply)>;
@@ -37,7 +45,7 @@ using Responder = std::function<void(Reply)>;
 // reply channel is answered exactly once.
 class CommandCall {
  public:
-  CommandCall(std::string command, CallArguments arguments,
+  CommandCall(std::string command, CallArguments arguments, CallOrigin origin,
               std::shared_ptr<StateRegistry> states, Responder responder);
   CommandCall(CommandCall&&) noexcept;
   CommandCall& operator=(CommandCall&&) noexcept;
@@ -45,6 +53,7 @@ class CommandCall {
 
   const std::string& command() const { return command_; }
   const CallArguments& arguments() const { return arguments_; }
+  const CallOrigin& origin() const { return origin_; }
   StateRegistry& states() const { return *states_; }
 
   // Answers the call. A second answer is a broken invariant and fatal.
@@ -55,6 +64,7 @@ class CommandCall {
   struct Channel;
   std::string command_;
   CallArguments arguments_;
+  CallOrigin origin_;
   std::shared_ptr<StateRegistry> states_;
   std::shared_ptr<Channel> channel_;
 
