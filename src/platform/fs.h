@@ -43,9 +43,12 @@ Result<void> list_directory(std::string_view path, FunctionRef<void(const DirEnt
 Result<EntryType> own_type(std::string_view path);
 
 struct FileMetadata {
-  uint64_t size = 0;
+  uint64_t size = 0;  // 0 for a folder, as Windows reports it
   // Last write as a Windows file time: 100 ns ticks since 1601-01-01 UTC.
   int64_t last_write_file_time = 0;
+  // What the path names is a folder (links followed): tells a walk whether a
+  // root that is a link leads to a folder.
+  bool is_directory = false;
 };
 
 // Size and last-write time of what `path` names, following links.

@@ -10,7 +10,8 @@ namespace tindral::platform {
 // Appends `arg` to a Windows command line by the standard rules: quoted when
 // empty or holding a blank or tab; a double quote escaped with a backslash and
 // the backslashes before it doubled; trailing backslashes doubled when quoted.
-// Pure, so both builds test it.
+// A blank separates it from what `command_line` already holds. Pure, so both
+// builds test it.
 void append_windows_argument(std::string& command_line, std::string_view arg);
 
 // The program name followed by each argument, separated by single blanks.

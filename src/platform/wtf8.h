@@ -20,7 +20,7 @@ std::string utf8_lossy(std::string_view bytes);
 bool is_valid_utf8(std::string_view bytes);
 
 // UTF-16 <-> WTF-8, used by the Windows layer and its tests; pure functions,
-// compiled on every build.
+// compiled on every build. Bytes that are not WTF-8 become U+FFFD units.
 std::string wtf8_from_utf16(std::u16string_view units);
 std::u16string utf16_from_wtf8(std::string_view bytes);
 

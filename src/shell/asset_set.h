@@ -10,6 +10,21 @@
 
 namespace tindral::shell {
 
+// The perfect hash of the generated asset tables (tools/embed_assets.py
+// computes the same function when it picks the seed): seeded FNV-1a with a
+// final avalanche.
+constexpr uint64_t asset_path_hash(std::string_view path, uint64_t seed) {
+  uint64_t h = 0xCBF29CE484222325ull ^ seed;
+  for (char c : path) {
+    h ^= static_cast<uint8_t>(c);
+    h *= 0x100000001B3ull;
+  }
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  return h;
+}
+
 // One embedded file: its path and its Brotli-compressed bytes.
 struct EmbeddedAsset {
   std::string_view path;

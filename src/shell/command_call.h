@@ -62,6 +62,10 @@ class CommandCall {
 
  private:
   struct Channel;
+  // Answers through `channel` unless the call was answered already; returns
+  // whether it did. How the dispatch fails a call that the handler declined.
+  static bool answer_once(Channel& channel, Reply reply);
+
   std::string command_;
   CallArguments arguments_;
   CallOrigin origin_;

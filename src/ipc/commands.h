@@ -1,0 +1,58 @@
+#ifndef TINDRAL_IPC_COMMANDS_H_
+#define TINDRAL_IPC_COMMANDS_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ipc/drive_info.h"
+#include "platform/function_ref.h"
+#include "platform/path_style.h"
+#include "shell/command_call.h"
+
+namespace tindral::shell {
+class TaskRuntime;
+}  // namespace tindral::shell
+
+namespace tindral::ipc {
+
+// The six commands. Each reads its arguments from `call` and answers it
+// exactly once; command_handler picks the thread.
+
+// Opens the document named by `filePath` with its associated application.
+// Event-loop thread.
+void open_file(shell::CommandCall& call);
+
+// Shows `filePath` selected in the file manager. Event-loop thread.
+void open_file_folder(shell::CommandCall& call);
+
+// Walks `scope` into the index and answers the count. Event-loop thread;
+// takes the registry's mutex for the state look-up, and the index lock
+// inside the engine's scan.
+void scan_directory(shell::CommandCall& call);
+
+// Answers the drive roots that exist. Event-loop thread.
+void list_connected_drives(shell::CommandCall& call);
+
+// Rescans the scope and answers the search. Runs inside a runtime task to
+// completion; takes the registry's mutex for the state look-up, and the
+// index lock inside the engine's calls.
+void search_files(shell::CommandCall& call);
+
+// Gives `oldPath` the name `newFilename` in its own folder. Runs inside a
+// runtime task; the rename itself runs on `runtime`'s blocking pool, and the
+// reply is sent from the continuation. Takes no lock of its own.
+void auto_rename_file(shell::CommandCall call, shell::TaskRuntime& runtime);
+
+// The drive list from `candidates` (in their order) whose `root_exists`:
+// the fixed names and sizes, or the one fallback entry when none exists.
+std::vector<DriveInfo> drive_list(const std::vector<std::string>& candidates,
+                                  FunctionRef<bool(std::string_view root)> root_exists,
+                                  platform::PathStyle style);
+
+// The fixed display name of a drive root.
+std::string drive_display_name(std::string_view root, platform::PathStyle style);
+
+}  // namespace tindral::ipc
+
+#endif  // TINDRAL_IPC_COMMANDS_H_

@@ -1,0 +1,48 @@
+#ifndef TINDRAL_SHELL_PLUGINS_FS_COMMANDS_H_
+#define TINDRAL_SHELL_PLUGINS_FS_COMMANDS_H_
+
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/result.h"
+#include "shell/access_rules.h"
+#include "shell/command_call.h"
+
+namespace tindral::shell {
+
+// The file-system plugin's commands, apart from the shell. Every path an
+// argument names is checked against the scope and then used in its
+// normalised form. Not thread-safe: the plugin runs them on the main thread.
+class FsCommands {
+ public:
+  FsCommands(Scope scope, PathVariableResolver resolve);
+
+  // Runs `command` with `arguments`; nullopt when there is no such command.
+  std::optional<Result<nlohmann::json>> run(std::string_view command, const CallArguments& arguments);
+
+ private:
+  Result<std::string> scoped_path(const nlohmann::json& args, const char* key = "path") const;
+  Result<nlohmann::json> exists(const nlohmann::json& args);
+  Result<nlohmann::json> mkdir(const nlohmann::json& args);
+  Result<nlohmann::json> read_dir(const nlohmann::json& args);
+  Result<nlohmann::json> read_file(const nlohmann::json& args);
+  Result<nlohmann::json> read_text_file(const nlohmann::json& args);
+  Result<nlohmann::json> read_text_file_lines(const nlohmann::json& args);
+  Result<nlohmann::json> read_text_file_lines_next(const nlohmann::json& args);
+  Result<nlohmann::json> write_file(const nlohmann::json& args);
+
+  Scope scope_;
+  PathVariableResolver resolve_;
+  uint64_t next_reader_ = 1;
+  std::map<uint64_t, std::unique_ptr<std::ifstream>> readers_;
+};
+
+}  // namespace tindral::shell
+
+#endif  // TINDRAL_SHELL_PLUGINS_FS_COMMANDS_H_

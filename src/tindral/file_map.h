@@ -1,0 +1,113 @@
+#ifndef TINDRAL_TINDRAL_FILE_MAP_H_
+#define TINDRAL_TINDRAL_FILE_MAP_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/path_style.h"
+#include "tindral/indexed_file.h"
+#include "tindral/name_match.h"
+#include "tindral/path_key.h"
+
+namespace tindral {
+
+// The index's map from path to IndexedFile. Keys are equal by the path-key
+// rules of the style; the hash is keyed by a secret seed.
+//
+// The layout serves the search: entries sit in one array in the map's own
+// iteration order (the order of first insertion), paths in one buffer, and the
+// names in another, each name followed by kNameEnd, in entry order, so that a
+// search streams through the names without touching the entries. Equal keys
+// always have the same file name, so replacing an entry never moves its name.
+//
+// Not thread-safe; the index lock guards it.
+class FileMap {
+ public:
+  // A byte that valid UTF-8 never holds, so no name and no query word has it.
+  static constexpr char kNameEnd = '\xFF';
+
+  FileMap(HashSeed seed, platform::PathStyle style);
+
+  // Adds `file` under the key `file.path`, or, when an equal key exists,
+  // keeps that key and gives it `file` in place of its record.
+  void insert_or_assign(const IndexedFile& file) {
+    insert_or_assign(file.path, file.name, file.extension, file.size, file.modified);
+  }
+  // The same from the record's parts; `name` is the path's file name text.
+  void insert_or_assign(std::string_view path, std::string_view name, std::string_view extension,
+                        uint64_t size, uint64_t modified) {
+    insert_or_assign_hashed(hash_path_key(path, style_, seed_), path, name, extension, size, modified);
+  }
+
+  // The same with the key's hash computed beforehand (a scan computes it on
+  // the pool, outside the lock). REQUIRES: hash == hash_path_key(path, style,
+  // seed) for this map's style and seed.
+  void insert_or_assign_hashed(uint64_t hash, std::string_view path, std::string_view name,
+                               std::string_view extension, uint64_t size, uint64_t modified);
+
+  // Asks the processor to fetch the table slot of a key with this hash: a
+  // scan's inserts touch the table at random, and waiting for each slot in
+  // turn would keep the lock longer.
+  void prefetch(uint64_t hash) const {
+    __builtin_prefetch(&slots_[static_cast<size_t>(hash) & (slots_.size() - 1)]);
+  }
+
+  // Makes room for `entries` more entries holding `path_bytes` and
+  // `name_bytes` more bytes, so that a scan's inserts grow each buffer at most
+  // once instead of step by step.
+  void reserve_more(size_t entries, size_t path_bytes, size_t name_bytes);
+
+  size_t size() const { return entries_.size(); }
+  std::optional<IndexedFile> find(std::string_view path) const;
+
+  // The key of entry `i`, 0 <= i < size(), in iteration order.
+  std::string_view key(size_t i) const {
+    const Entry& entry = entries_[i];
+    return std::string_view(paths_).substr(entry.key_offset, entry.key_length);
+  }
+
+  // Every entry's name, each followed by kNameEnd, in iteration order, with
+  // the offset of every kNamesPerMark-th one, for searching. A name that is
+  // not valid Unicode is stored empty.
+  static constexpr size_t kNamesPerMark = 1024;
+  NameList name_list() const { return NameList{names_, kNameEnd, kNamesPerMark, name_marks_}; }
+
+ private:
+  struct Entry {
+    uint64_t hash;
+    uint64_t key_offset;
+    // The record's path; the key's own bytes unless a replacement spelled
+    // the same key differently.
+    uint64_t path_offset;
+    uint64_t name_offset;
+    uint32_t key_length;
+    uint32_t path_length;
+    uint32_t name_length;
+    uint64_t size;
+    uint64_t modified;
+    std::string extension;
+  };
+
+  // The slot that holds `path`, or the empty slot where it would go.
+  size_t find_slot(std::string_view path, uint64_t hash) const;
+  void grow();
+
+  HashSeed seed_;
+  platform::PathStyle style_;
+  std::vector<Entry> entries_;
+  std::string paths_;
+  std::string names_;
+  std::vector<uint64_t> name_marks_;  // offset in names_ of every kNamesPerMark-th name
+  // Open addressing with linear probing. A slot holds the top 32 bits of the
+  // key's hash above the entry index + 1 (0 for empty), so that a probe
+  // looks at an entry only when its hash is likely the same.
+  std::vector<uint64_t> slots_;
+};
+
+}  // namespace tindral
+
+#endif  // TINDRAL_TINDRAL_FILE_MAP_H_

@@ -1,0 +1,98 @@
+#ifndef TINDRAL_TINDRAL_PARALLEL_POOL_H_
+#define TINDRAL_TINDRAL_PARALLEL_POOL_H_
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/function_ref.h"
+
+namespace tindral {
+
+// A fixed set of worker threads for data-parallel work. Any number of
+// callers may hand it work at once; each blocks until its own work is done.
+class ParallelPool {
+ public:
+  // Starts `thread_count` workers (at least one). A thread that cannot be
+  // created is fatal.
+  explicit ParallelPool(size_t thread_count);
+  ParallelPool(const ParallelPool&) = delete;
+  ParallelPool& operator=(const ParallelPool&) = delete;
+  ~ParallelPool();
+
+  // The process's one pool, created on the first call with one thread per
+  // logical processor, and never torn down.
+  static ParallelPool& global();
+
+  size_t thread_count() const { return threads_.size(); }
+
+  // Runs body(0) .. body(piece_count - 1) on the workers and returns when all
+  // have finished; the calling thread runs none of them. Takes the pool's
+  // queue mutex briefly per piece, never while a body runs.
+  void run(size_t piece_count, FunctionRef<void(size_t)> body);
+
+ private:
+  struct Job {
+    Job(FunctionRef<void(size_t)> body, size_t piece_count) : body(body), piece_count(piece_count) {}
+    FunctionRef<void(size_t)> body;
+    size_t piece_count;
+    size_t next_piece = 0;
+    size_t pieces_done = 0;
+    std::condition_variable finished;
+  };
+
+  void work();
+
+  std::mutex queue_mutex_;
+  std::condition_variable work_available_;
+  std::deque<Job*> jobs_;  // guarded by queue_mutex_
+  bool stopping_ = false;  // guarded by queue_mutex_
+  std::vector<std::thread> threads_;
+};
+
+// Maps every index 0 .. count - 1 through `f` (index -> std::optional<Out>)
+// and keeps the values that are present, in index order. The work is split
+// into contiguous pieces that run on `pool`; a single index runs on the
+// calling thread. The per-piece lists are joined into one list sized once.
+// Takes the pool's queue mutex through ParallelPool::run, never while `f` runs.
+template <typename Out, typename F>
+std::vector<Out> parallel_filter_map(ParallelPool& pool, size_t count, F&& f) {
+  std::vector<Out> out;
+  if (count == 0) return out;
+  if (count == 1) {
+    if (std::optional<Out> value = f(size_t{0})) out.push_back(std::move(*value));
+    return out;
+  }
+  // Several pieces per thread even out folders of slow and fast files.
+  const size_t wanted = pool.thread_count() * 8;
+  const size_t piece_size = std::max<size_t>(1, (count + wanted - 1) / wanted);
+  const size_t piece_count = (count + piece_size - 1) / piece_size;
+  std::vector<std::vector<Out>> pieces(piece_count);
+  pool.run(piece_count, [&](size_t piece) {
+    const size_t begin = piece * piece_size;
+    const size_t end = std::min(count, begin + piece_size);
+    std::vector<Out>& values = pieces[piece];
+    values.reserve(end - begin);
+    for (size_t i = begin; i < end; ++i) {
+      if (std::optional<Out> value = f(i)) values.push_back(std::move(*value));
+    }
+  });
+  size_t total = 0;
+  for (const std::vector<Out>& values : pieces) total += values.size();
+  out.reserve(total);
+  for (std::vector<Out>& values : pieces) {
+    for (Out& value : values) out.push_back(std::move(value));
+    std::vector<Out>().swap(values);
+  }
+  return out;
+}
+
+}  // namespace tindral
+
+#endif  // TINDRAL_TINDRAL_PARALLEL_POOL_H_

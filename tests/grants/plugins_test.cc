@@ -1,0 +1,191 @@
+// The registered and built-in plugins behind a fake host: what each command
+// answers, and which commands answer that this shell does not offer them.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "config/acl/resolved_access_rules.h"
+#include "shell/application_context.h"
+#include "shell/plugin_host.h"
+#include "shell/plugins/plugins.h"
+
+namespace tindral::shell {
+namespace {
+
+using nlohmann::json;
+
+class FakeHost : public PluginHost {
+ public:
+  FakeHost() {
+    context_.config.identifier = "com.example.tindral";
+    context_.package_info.name = "tindral";
+    context_.package_info.version = {1, 0, 0};
+    context_.access_rules = config::resolved_access_rules();
+  }
+  const ApplicationContext& context() const override { return context_; }
+  Result<std::string> resolve_path_variable(const std::string& v) const override {
+    if (v == "$APPLOCALDATA" || v == "$APPDATA")
+      return std::string("/nonexistent-tindral/data/com.example.tindral");
+    if (v.starts_with("$APP")) return "/nonexistent-tindral/" + v.substr(4) + "/com.example.tindral";
+    return Error::plain("unknown " + v);
+  }
+  void request_exit(int code) override { exits.push_back(code); }
+  void request_restart() override { ++restarts; }
+  void post_to_main(std::function<void()> work) override { work(); }
+  void* main_window_handle() const override { return nullptr; }
+
+  ApplicationContext context_;
+  std::vector<int> exits;
+  int restarts = 0;
+};
+
+// The reply of one call, or nullopt when the plugin declined the command.
+std::optional<Reply> call(Plugin& plugin, const std::string& command, json args = json::object()) {
+  std::optional<Reply> reply;
+  CommandCall c("plugin:" + std::string(plugin.name()) + "|" + command, CallArguments(std::move(args)),
+                CallOrigin{"main", "main", true, ""}, nullptr, [&reply](Reply r) { reply = std::move(r); });
+  if (!plugin.handle(command, c)) return std::nullopt;
+  return reply;
+}
+
+Plugin& builtin(std::vector<std::unique_ptr<Plugin>>& all, std::string_view name) {
+  for (auto& p : all) {
+    if (p->name() == name) return *p;
+  }
+  ADD_FAILURE() << "no built-in plugin " << name;
+  return *all.front();
+}
+
+TEST(ProcessPlugin, ExitsWithTheGivenCodeAndRestarts) {
+  FakeHost host;
+  auto plugin = make_process_plugin();
+  ASSERT_TRUE(plugin->initialize(nullptr, host).ok());
+  EXPECT_EQ(call(*plugin, "exit", {{"code", 3}})->payload, "null");
+  EXPECT_EQ(call(*plugin, "exit")->payload, "null");
+  EXPECT_EQ(call(*plugin, "exit", {{"code", "x"}})->kind, Reply::Kind::kFailure);
+  EXPECT_EQ(host.exits, (std::vector<int>{3, 0}));
+  EXPECT_EQ(call(*plugin, "restart")->payload, "null");
+  EXPECT_EQ(host.restarts, 1);
+  EXPECT_FALSE(call(*plugin, "kill").has_value());
+}
+
+TEST(UpdaterPlugin, NeedsItsSettingsAndStartsNothingByItself) {
+  FakeHost host;
+  EXPECT_FALSE(make_updater_plugin()->initialize(nullptr, host).ok());
+  EXPECT_FALSE(make_updater_plugin()
+                   ->initialize({{"endpoints", {"https://x.test/l.json"}}, {"pubkey", "?"}}, host)
+                   .ok());
+  // The shipped public-key file (config/minisign.pub) in its base64 form.
+  const json settings = {{"endpoints", {"https://127.0.0.1:9/latest.json"}},
+                         {"pubkey",
+                          "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgNDJGRjEyQTMyNTE2RDFCNQpSV1MxMF"
+                          "JZbG94TC9RZy85Njd3cGlPU3d5RWM0SEtNLzZENEN6NVFlczJLMEx5Qm9MbzRIWWZudgo="}};
+  auto plugin = make_updater_plugin();
+  ASSERT_TRUE(plugin->initialize(settings, host).ok());
+  EXPECT_TRUE(host.exits.empty());
+  EXPECT_FALSE(call(*plugin, "rollback").has_value());
+}
+
+TEST(FsPlugin, ReadsItsScopeFromTheGrants) {
+  FakeHost host;
+  auto plugin = make_fs_plugin();
+  ASSERT_TRUE(plugin->initialize(nullptr, host).ok());
+  std::optional<Reply> outside = call(*plugin, "exists", {{"path", "/etc/passwd"}});
+  ASSERT_TRUE(outside.has_value());
+  EXPECT_EQ(outside->kind, Reply::Kind::kFailure);
+  EXPECT_TRUE(outside->payload.starts_with("forbidden path")) << outside->payload;
+  std::optional<Reply> inside =
+      call(*plugin, "exists", {{"path", "/nonexistent-tindral/data/com.example.tindral/x"}});
+  ASSERT_TRUE(inside.has_value());
+  EXPECT_EQ(inside->payload, "false");
+  EXPECT_FALSE(call(*plugin, "remove", {{"path", "/x"}}).has_value());
+}
+
+TEST(BuiltinPlugins, AreRegisteredInOrderAndAnswerTheirCommands) {
+  FakeHost host;
+  auto all = make_builtin_plugins();
+  std::vector<std::string> names;
+  for (auto& p : all) {
+    names.emplace_back(p->name());
+    ASSERT_TRUE(p->initialize(nullptr, host).ok());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"path", "event", "window", "webview", "app", "resources",
+                                             "image", "menu", "channel"}));
+  struct Row {
+    const char* plugin;
+    const char* command;
+    json args;
+    bool ok;
+    std::string payload;  // compared when not empty
+  };
+  const std::vector<Row> rows = {
+      {"app", "name", {}, true, "\"tindral\""},
+      {"app", "version", {}, true, "\"1.0.0\""},
+      {"app", "identifier", {}, true, "\"com.example.tindral\""},
+      {"app", "shell_version", {}, true, "\"1.0.0\""},
+      {"app", "register_listener", {}, false, "plugin:app|register_listener is not supported by this shell"},
+      {"path", "basename", {{"path", "/a/b/c.txt"}}, true, "\"c.txt\""},
+      {"path", "basename", {{"path", "/a/b/c.txt"}, {"ext", ".txt"}}, true, "\"c\""},
+      {"path", "dirname", {{"path", "/a/b/c.txt"}}, true, "\"/a/b\""},
+      {"path", "extname", {{"path", "/a/b/c.txt"}}, true, "\"txt\""},
+      {"path", "extname", {{"path", "/a/b/c"}}, false, ""},
+      {"path", "is_absolute", {{"path", "a/b"}}, true, "false"},
+      {"path", "join", {{"paths", {"/a", "b/../c", "d"}}}, true, "\"/a/c/d\""},
+      {"path", "normalize", {{"path", "/a/./b/../c/"}}, true, "\"/a/c\""},
+      {"path",
+       "resolve_directory",
+       {{"directory", "AppData"}, {"path", "f.json"}},
+       true,
+       "\"/nonexistent-tindral/data/com.example.tindral/f.json\""},
+      {"path", "resolve_directory", {{"directory", "Nowhere"}}, false, ""},
+      {"window", "title", {}, false, "window not found: main"},
+      {"window",
+       "scene_identifier",
+       {},
+       false,
+       "plugin:window|scene_identifier is not supported by this shell"},
+      {"webview", "get_all_webviews", {}, true, "[]"},
+      {"webview", "internal_toggle_devtools", {}, false, ""},
+      {"menu", "new", {}, false, "plugin:menu|new is not supported by this shell"},
+      {"event", "listen", {}, false, "plugin:event|listen is not supported by this shell"},
+      {"resources", "close", {{"rid", 999}}, false, ""},
+      {"image", "size", {{"rid", 999}}, false, ""},
+      {"image", "new", {{"rgba", {1, 2, 3}}, {"width", 1}, {"height", 1}}, false, ""},
+      {"channel", "fetch", {}, false, ""},
+  };
+  for (const Row& row : rows) {
+    std::optional<Reply> r =
+        call(builtin(all, row.plugin), row.command, row.args.is_null() ? json::object() : row.args);
+    ASSERT_TRUE(r.has_value()) << row.plugin << "|" << row.command;
+    EXPECT_EQ(r->kind == Reply::Kind::kSuccess, row.ok)
+        << row.plugin << "|" << row.command << ": " << r->payload;
+    if (!row.payload.empty()) {
+      EXPECT_EQ(r->payload, row.payload) << row.plugin << "|" << row.command;
+    }
+  }
+  EXPECT_FALSE(call(builtin(all, "window"), "set_title").has_value());
+}
+
+TEST(BuiltinPlugins, ImagesLiveInTheResourceTableUntilClosed) {
+  FakeHost host;
+  auto all = make_builtin_plugins();
+  for (auto& p : all) ASSERT_TRUE(p->initialize(nullptr, host).ok());
+  Plugin& image = builtin(all, "image");
+  std::optional<Reply> made =
+      call(image, "new", {{"rgba", {1, 2, 3, 4, 5, 6, 7, 8}}, {"width", 2}, {"height", 1}});
+  ASSERT_TRUE(made && made->kind == Reply::Kind::kSuccess) << (made ? made->payload : "");
+  const json rid = json::parse(made->payload);
+  EXPECT_EQ(call(image, "size", {{"rid", rid}})->payload, R"({"height":1,"width":2})");
+  EXPECT_EQ(call(image, "rgba", {{"rid", rid}})->payload, "[1,2,3,4,5,6,7,8]");
+  EXPECT_EQ(call(builtin(all, "resources"), "close", {{"rid", rid}})->kind, Reply::Kind::kSuccess);
+  EXPECT_EQ(call(image, "size", {{"rid", rid}})->kind, Reply::Kind::kFailure);
+  std::optional<Reply> outside = call(image, "from_path", {{"path", "/etc/passwd"}});
+  EXPECT_TRUE(outside->payload.starts_with("forbidden path")) << outside->payload;
+}
+
+}  // namespace
+}  // namespace tindral::shell

@@ -1,0 +1,268 @@
+// How the page talks to the native side: the drive list at start, the
+// debounced search, the arguments it sends, how it applies replies, and the
+// fallbacks outside the shell or after a failed call.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+
+import {
+  DRIVE_SELECT, FILTER_BAR, HEADER, LIST, SAMPLE_ROWS, SEARCH_BOX,
+  launchBrowser, openHud, searchReply,
+} from './harness.mjs';
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+async function driveOptions(page) {
+  return page.$$eval(`${DRIVE_SELECT} option`, (options) =>
+    options.map((option) => ({ value: option.value, text: option.textContent })));
+}
+
+describe('outside the shell', () => {
+  it('shows the demo drives, searches quietly and keeps the empty list', async () => {
+    const hud = await openHud(browser, { shell: false });
+    const { page } = hud;
+    await page.waitForFunction((selector) => document.querySelectorAll(selector).length === 3, `${DRIVE_SELECT} option`);
+    assert.deepEqual(await driveOptions(page), [
+      { value: 'C:\\', text: 'C:\\ (System Boot SSD)' },
+      { value: 'D:\\', text: 'D:\\ (Enterprise NVMe Storage)' },
+      { value: 'E:\\', text: 'E:\\ (Secure Encrypted Backup)' },
+    ]);
+    assert.equal(await page.locator(DRIVE_SELECT).inputValue(), 'C:\\');
+
+    await page.locator(SEARCH_BOX).pressSequentially('invoice');
+    await hud.settle();
+    assert.match(await page.locator(LIST).innerText(), /No matching files found/);
+    const footer = await hud.footerText();
+    assert.match(footer, /0\.05 ms/);
+    assert.match(footer, /0 matches/);
+    assert.match(footer, /\b0 indexed/);
+    assert.deepEqual(hud.warnings, []);
+    assert.ok(!hud.requests.some((url) => /\/assets\/core-/.test(url)), 'the command module is not loaded');
+    await page.close();
+  });
+});
+
+describe('drive list', () => {
+  it('builds option texts from the letter and the name up to its first em dash', async () => {
+    const drives = [
+      { letter: 'C:\\', name: 'Local Disk (C:) — Windows', total_space_gb: 1, free_space_gb: 1 },
+      { letter: 'D:\\', name: 'Plain name', total_space_gb: null, free_space_gb: null },
+      { letter: 'E:\\', name: '  Backup  — one — two', total_space_gb: 1, free_space_gb: 1 },
+      { letter: 'F:\\', name: '', total_space_gb: 1, free_space_gb: 1 },
+    ];
+    const hud = await openHud(browser, { answers: { list_connected_drives: { value: drives } } });
+    await hud.page.waitForFunction((selector) => document.querySelectorAll(selector).length === 4, `${DRIVE_SELECT} option`);
+    assert.deepEqual(await driveOptions(hud.page), [
+      { value: 'C:\\', text: 'C:\\ (Local Disk (C:))' },
+      { value: 'D:\\', text: 'D:\\ (Plain name)' },
+      { value: 'E:\\', text: 'E:\\ (Backup)' },
+      { value: 'F:\\', text: 'F:\\ ' },
+    ]);
+    assert.equal(await hud.page.locator(DRIVE_SELECT).inputValue(), 'C:\\');
+    assert.deepEqual((await hud.calls('list_connected_drives')).map((call) => call.args), [{}]);
+    assert.equal(await hud.page.evaluate(() => document.activeElement?.tagName), 'INPUT');
+    await hud.page.close();
+  });
+
+  it('searches "D:\\" first when the drive reply comes late, then the first listed drive', async () => {
+    const hud = await openHud(browser, { answers: { list_connected_drives: { hold: true } } });
+    const [first] = await hud.waitForCalls('search_files', 1);
+    assert.equal(first.args.scope, 'D:\\');
+    assert.equal(await hud.page.locator(`${DRIVE_SELECT} option`).count(), 0);
+
+    await hud.waitForPending(1);
+    await hud.release(0, [{ letter: 'E:\\', name: 'Extra', total_space_gb: 1, free_space_gb: 1 }]);
+    const searches = await hud.waitForCalls('search_files', 2);
+    assert.equal(searches[1].args.scope, 'E:\\');
+    await hud.page.close();
+  });
+
+  const noSecondSearch = [
+    { name: 'a list that starts with "D:\\"', reply: [{ letter: 'D:\\', name: 'Data' }, { letter: 'E:\\', name: 'E' }] },
+    { name: 'an empty list', reply: [] },
+    { name: 'a reply that is not a list', reply: { letter: 'E:\\' } },
+  ];
+  for (const row of noSecondSearch) {
+    it(`sends no second search after ${row.name}`, async () => {
+      const hud = await openHud(browser, { answers: { list_connected_drives: { hold: true } } });
+      await hud.waitForCalls('search_files', 1);
+      await hud.waitForPending(1);
+      await hud.release(0, row.reply);
+      await hud.settle();
+      assert.equal((await hud.calls('search_files')).length, 1);
+      assert.equal(await hud.page.locator(DRIVE_SELECT).inputValue(), row.reply.length ? 'D:\\' : '');
+      await hud.page.close();
+    });
+  }
+
+  it('falls back to the demo drives with a warning when the call fails', async () => {
+    const hud = await openHud(browser, { answers: { list_connected_drives: { error: 'drive probe failed' } } });
+    await hud.page.waitForFunction((selector) => document.querySelectorAll(selector).length === 3, `${DRIVE_SELECT} option`);
+    assert.equal(await hud.page.locator(DRIVE_SELECT).inputValue(), 'C:\\');
+    assert.deepEqual(hud.warnings, ['[tindral-ipc] list_connected_drives: drive probe failed']);
+    await hud.page.close();
+  });
+
+  it('falls back to the demo drives when the command module cannot be loaded', async () => {
+    await browser.context.route(/\/assets\/core-/, (route) => route.abort());
+    try {
+      const hud = await openHud(browser);
+      await hud.page.waitForFunction((selector) => document.querySelectorAll(selector).length === 3, `${DRIVE_SELECT} option`);
+      assert.equal(await hud.page.locator(DRIVE_SELECT).inputValue(), 'C:\\');
+      assert.ok(hud.warnings.some((text) => text.startsWith('[tindral-ipc] list_connected_drives:')), hud.warnings.join('\n'));
+      assert.deepEqual(await hud.calls(), []);
+      await hud.page.close();
+    } finally {
+      await browser.context.unroute(/\/assets\/core-/);
+    }
+  });
+});
+
+describe('search call', () => {
+  it('loads the command module once, on the first call', async () => {
+    const hud = await openHud(browser);
+    await hud.waitForCalls('search_files', 1);
+    await hud.page.locator(SEARCH_BOX).fill('cargo');
+    await hud.waitForCalls('search_files', 2);
+    assert.equal(hud.requests.filter((url) => /\/assets\/core-[0-9a-z]{8}\.js$/.test(url)).length, 1);
+    await hud.page.close();
+  });
+
+  const argumentCases = [
+    { name: 'Documents', button: 'Documents', filter: 'doc' },
+    { name: 'Code', button: 'Code', filter: 'code' },
+    { name: 'Images', button: 'Images', filter: 'image' },
+    { name: 'Archives', button: 'Archives', filter: 'archive' },
+  ];
+  it('sends scope, query and extensionFilter in this order for each category', async () => {
+    const hud = await openHud(browser);
+    await hud.startupDone();
+    let count = (await hud.calls('search_files')).length;
+    for (const row of [...argumentCases, { name: 'All Files', button: 'All Files', filter: null }]) {
+      await hud.page.locator(`${FILTER_BAR} button`, { hasText: row.button }).click();
+      const calls = await hud.waitForCalls('search_files', ++count);
+      const last = calls.at(-1);
+      assert.deepEqual(last.keys, ['scope', 'query', 'extensionFilter'], row.name);
+      assert.deepEqual(last.args, { scope: 'C:\\', query: '', extensionFilter: row.filter }, row.name);
+    }
+    await hud.page.locator(SEARCH_BOX).fill('  two words ');
+    const calls = await hud.waitForCalls('search_files', ++count);
+    assert.equal(calls.at(-1).args.query, '  two words ', 'the query goes out untrimmed');
+    await hud.page.locator(DRIVE_SELECT).selectOption('D:\\');
+    const afterDrive = await hud.waitForCalls('search_files', ++count);
+    assert.deepEqual(afterDrive.at(-1).args, { scope: 'D:\\', query: '  two words ', extensionFilter: null });
+    await hud.page.close();
+  });
+
+  it('clearing the box with the clear button sends a search with an empty query', async () => {
+    const hud = await openHud(browser);
+    await hud.startupDone();
+    await hud.page.locator(SEARCH_BOX).fill('report');
+    await hud.page.waitForFunction(() => window.__double.calls.some((call) => call.args?.query === 'report'));
+    const before = (await hud.calls('search_files')).length;
+    await hud.page.locator(`${HEADER} button:not([title])`).click();
+    assert.equal(await hud.page.locator(SEARCH_BOX).inputValue(), '');
+    assert.equal(await hud.page.locator(`${HEADER} button:not([title])`).count(), 0, 'the clear button goes with the text');
+    const calls = await hud.waitForCalls('search_files', before + 1);
+    assert.equal(calls.at(-1).args.query, '');
+    await hud.page.close();
+  });
+});
+
+describe('search reply', () => {
+  const footerCases = [
+    { name: 'reported values', reply: { total_scanned: 5000, latency_ms: 12.3456 }, indexed: '5,000', latency: '12.35' },
+    { name: 'no files scanned reads 1103', reply: { total_scanned: 0, latency_ms: 0.5 }, indexed: '1,103', latency: '0.50' },
+    { name: 'scanned count null reads 1103', reply: { total_scanned: null, latency_ms: 3 }, indexed: '1,103', latency: '3.00' },
+    { name: 'latency 0 is measured', reply: { total_scanned: 7, latency_ms: 0 }, indexed: '7', latency: 'measured' },
+    { name: 'latency null is measured', reply: { total_scanned: 7, latency_ms: null }, indexed: '7', latency: 'measured' },
+  ];
+  for (const row of footerCases) {
+    it(`shows the footer for ${row.name}`, async () => {
+      const hud = await openHud(browser, { answers: { search_files: { value: searchReply(SAMPLE_ROWS, { ...row.reply, match_count: 99 }) } } });
+      await hud.waitForRows(3);
+      const footer = await hud.footerText();
+      assert.match(footer, new RegExp(`\\b${row.indexed} indexed`));
+      assert.match(footer, /\b3 matches/, 'the count is that of the rows, not match_count');
+      const shown = footer.match(/(\d+\.\d\d) ms/)[1];
+      if (row.latency === 'measured') {
+        assert.ok(Number(shown) >= 0.04, `measured latency ${shown}`);
+      } else {
+        assert.equal(shown, row.latency);
+      }
+      await hud.page.close();
+    });
+  }
+
+  it('changes nothing for a reply without results, empties the list for an empty one', async () => {
+    const hud = await openHud(browser);
+    await hud.waitForRows(3);
+    await hud.startupDone();
+    await hud.page.locator(`${LIST} > div`).nth(2).click();
+    const footer = await hud.footerText();
+
+    for (const reply of [{ total_scanned: 9, latency_ms: 4 }, { results: null, total_scanned: 9 }, 'text', null]) {
+      await hud.setAnswer('search_files', { value: reply });
+      const before = (await hud.calls('search_files')).length;
+      await hud.page.locator(SEARCH_BOX).fill(`q${before}`);
+      await hud.waitForCalls('search_files', before + 1);
+      await hud.settle();
+      assert.equal(await hud.rowCount(), 3, JSON.stringify(reply));
+      assert.equal(await hud.selectedIndex(), 2, JSON.stringify(reply));
+      assert.equal(await hud.footerText(), footer, JSON.stringify(reply));
+    }
+
+    await hud.setAnswer('search_files', { value: searchReply([], { total_scanned: 12, latency_ms: 1 }) });
+    await hud.page.locator(SEARCH_BOX).fill('nothing');
+    await hud.page.waitForFunction((selector) => /No matching files found/.test(document.querySelector(selector).innerText), LIST);
+    assert.match(await hud.footerText(), /0 matches[\s\S]*\b12 indexed/);
+    assert.deepEqual(hud.warnings, []);
+    await hud.page.close();
+  });
+
+  it('keeps the list and warns when the search call fails', async () => {
+    const hud = await openHud(browser);
+    await hud.waitForRows(3);
+    await hud.startupDone();
+    const footer = await hud.footerText();
+    await hud.setAnswer('search_files', { error: 'Scope does not exist' });
+    const before = (await hud.calls('search_files')).length;
+    await hud.page.locator(SEARCH_BOX).fill('x');
+    await hud.waitForCalls('search_files', before + 1);
+    await hud.settle();
+    assert.equal(await hud.rowCount(), 3);
+    assert.equal(await hud.footerText(), footer);
+    assert.deepEqual(hud.warnings, ['[tindral-ipc] search_files: Scope does not exist']);
+    await hud.page.close();
+  });
+
+  it('spins the bolt while a search is under way and the list is empty', async () => {
+    const hud = await openHud(browser, { answers: { search_files: { hold: true } } });
+    await hud.waitForPending(1);
+    const spinner = hud.page.locator(`${LIST} svg.animate-spin`);
+    await spinner.waitFor();
+    const animation = await spinner.evaluate((element) => {
+      const style = getComputedStyle(element);
+      return [style.animationDuration, style.animationTimingFunction, style.animationIterationCount];
+    });
+    assert.deepEqual(animation, ['1s', 'linear', 'infinite']);
+    assert.match(await hud.page.locator(LIST).innerText(), /\.\.\.$/m);
+    await hud.release(0, searchReply());
+    await hud.waitForRows(3);
+    assert.equal(await spinner.count(), 0);
+    await hud.page.close();
+  });
+
+  it('applies the reply that arrives last, and stops searching when any call ends', async () => {
+    const hud = await openHud(browser, { answers: { search_files: { hold: true } } });
+    await hud.waitForPending(1);
+    await hud.page.locator(SEARCH_BOX).fill('newer');
+    await hud.waitForPending(2);
+    await hud.release(1, searchReply([SAMPLE_ROWS[0]]));
+    await hud.waitForRows(1);
+    await hud.release(0, searchReply(SAMPLE_ROWS.slice(1)));
+    await hud.waitForRows(2);
+    await hud.page.close();
+  });
+});

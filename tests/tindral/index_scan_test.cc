@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/fs.h"
+#include "temp_tree.h"
+#include "tindral/index_engine.h"
+
+namespace tindral {
+namespace {
+
+using testing::TempTree;
+
+TEST(ModifiedFromFileTime, TruncatesToWholeSecondsFrom1970) {
+  constexpr int64_t kEpoch = platform::kUnixEpochFileTime;
+  const struct {
+    const char* name;
+    int64_t file_time;
+    uint64_t modified;
+  } rows[] = {
+      {"before 1970", kEpoch - 1, 0},
+      {"1970 exactly", kEpoch, 0},
+      {"half a second after", kEpoch + 5'000'000, 0},
+      {"one second after", kEpoch + 10'000'000, 1},
+      {"just under two seconds", kEpoch + 19'999'999, 1},
+      {"1601", 0, 0},
+      {"top bit set", std::numeric_limits<int64_t>::min(), 0},
+      {"largest", std::numeric_limits<int64_t>::max(),
+       static_cast<uint64_t>(std::numeric_limits<int64_t>::max() - kEpoch) / 10'000'000},
+  };
+  for (const auto& row : rows) EXPECT_EQ(modified_from_file_time(row.file_time), row.modified) << row.name;
+}
+
+TEST(IndexScan, RootsThatGiveNothingLeaveTheIndexAlone) {
+  TempTree tree;
+  tree.folder("empty");
+  tree.file("target/t.txt");
+  tree.file(".config/c.txt");
+  IndexEngine engine;
+  EXPECT_EQ(engine.scan(tree.path("missing")), 0u);
+  EXPECT_EQ(engine.scan(""), 0u);
+  EXPECT_EQ(engine.scan(tree.path("empty")), 0u);
+  EXPECT_EQ(engine.scan(tree.path("target")), 0u);
+  EXPECT_EQ(engine.scan(tree.path(".config")), 0u);
+  EXPECT_EQ(engine.size(), 0u);
+}
+
+TEST(IndexScan, FillsTheRecordOfEachFile) {
+  TempTree tree;
+  tree.file("docs/Report.PDF", 1234);
+  tree.file("README", 7);
+  const auto when = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  std::filesystem::last_write_time(tree.fs_path("docs/Report.PDF"), when);
+  IndexEngine engine;
+  EXPECT_EQ(engine.scan(tree.root()), 2u);
+  const std::optional<IndexedFile> report = engine.find(tree.path("docs/Report.PDF"));
+  ASSERT_TRUE(report.has_value());
+  EXPECT_EQ(report->path, tree.path("docs/Report.PDF"));
+  EXPECT_EQ(report->name, "Report.PDF");
+  EXPECT_EQ(report->extension, "pdf");
+  EXPECT_EQ(report->size, 1234u);
+  Result<platform::FileMetadata> metadata = platform::file_metadata(tree.path("docs/Report.PDF"));
+  ASSERT_TRUE(metadata.ok());
+  EXPECT_EQ(report->modified, modified_from_file_time(metadata->last_write_file_time));
+  const auto now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  EXPECT_NEAR(static_cast<double>(report->modified), static_cast<double>(now - 400 * 24 * 3600), 5.0);
+
+  // The engine's compact records and build_indexed_file agree.
+  const auto built = build_indexed_file(tree.path("docs/Report.PDF"));
+  ASSERT_TRUE(built.has_value());
+  EXPECT_EQ(built->first, tree.path("docs/Report.PDF"));
+  EXPECT_EQ(built->second, *report);
+  EXPECT_FALSE(build_indexed_file(tree.path("docs/missing.pdf")).has_value());
+
+  const std::optional<IndexedFile> readme = engine.find(tree.path("README"));
+  ASSERT_TRUE(readme.has_value());
+  EXPECT_EQ(readme->extension, "");
+  EXPECT_EQ(readme->size, 7u);
+}
+
+TEST(IndexScan, RootFileIsIndexedUnderTheRootText) {
+  TempTree tree;
+  tree.file("only.txt", 3);
+  tree.file("target");
+  IndexEngine engine;
+  EXPECT_EQ(engine.scan(tree.path("only.txt")), 1u);
+  EXPECT_EQ(engine.all_paths(), std::vector<std::string>{tree.path("only.txt")});
+  EXPECT_EQ(engine.scan(tree.path("target")), 0u) << "a root file with a skipped name";
+}
+
+TEST(IndexScan, RootLinks) {
+  TempTree tree;
+  tree.file("dir/a.txt");
+  tree.file("dir/b.txt");
+  tree.file("f.txt");
+  if (!tree.link("f.txt", "to_file", /*to_folder=*/false) ||
+      !tree.link("dir", "to_dir", /*to_folder=*/true)) {
+    GTEST_SKIP() << "this system does not let the test create symbolic links";
+  }
+  IndexEngine engine;
+  EXPECT_EQ(engine.scan(tree.path("to_file")), 0u);
+  EXPECT_EQ(engine.scan(tree.path("to_dir")), 2u);
+  EXPECT_TRUE(engine.find(tree.path("to_dir/a.txt")).has_value());
+}
+
+TEST(IndexScan, RescanGivesTheSameCountWithoutGrowing) {
+  TempTree tree;
+  for (int i = 0; i < 50; ++i) tree.file("d" + std::to_string(i % 5) + "/f" + std::to_string(i));
+  IndexEngine engine;
+  EXPECT_EQ(engine.scan(tree.root()), 50u);
+  EXPECT_EQ(engine.scan(tree.root()), 50u);
+  EXPECT_EQ(engine.size(), 50u);
+  // The same folder spelled with doubled and trailing separators is the same set of keys.
+  const std::string respelled =
+      tree.root() + TempTree::separator() + TempTree::separator() + "d1" + TempTree::separator();
+  EXPECT_EQ(engine.scan(respelled), 10u);
+  EXPECT_EQ(engine.size(), 50u);
+}
+
+TEST(IndexScan, DeletedFileStaysIndexed) {
+  TempTree tree;
+  tree.file("keep.txt");
+  tree.file("gone.txt", 10);
+  IndexEngine engine;
+  ASSERT_EQ(engine.scan(tree.root()), 2u);
+  std::filesystem::remove(tree.fs_path("gone.txt"));
+  EXPECT_EQ(engine.scan(tree.root()), 1u);
+  EXPECT_EQ(engine.size(), 2u);
+  const std::optional<IndexedFile> gone = engine.find(tree.path("gone.txt"));
+  ASSERT_TRUE(gone.has_value());
+  EXPECT_EQ(gone->size, 10u);
+}
+
+TEST(IndexScan, DriveLetterCaseGivesTheSameKeys) {
+  if (platform::kNativePathStyle != platform::PathStyle::kWindows) {
+    GTEST_SKIP() << "drive letters exist only on Windows; the key rule itself is tested in path_key_test";
+  }
+  TempTree tree;
+  tree.file("Data/a.txt");
+  tree.file("Data/b.txt");
+  std::string upper = tree.path("Data");
+  std::string lower = upper;
+  ASSERT_EQ(upper[1], ':');
+  upper[0] = static_cast<char>(std::toupper(upper[0]));
+  lower[0] = static_cast<char>(std::tolower(lower[0]));
+  IndexEngine engine;
+  EXPECT_EQ(engine.scan(upper), 2u);
+  EXPECT_EQ(engine.scan(lower), 2u);
+  EXPECT_EQ(engine.size(), 2u);
+  // Windows finds the folder in any case, but the key keeps the case it was given.
+  std::string other_case = upper.substr(0, upper.size() - 4) + "data";
+  EXPECT_EQ(engine.scan(other_case), 2u);
+  EXPECT_EQ(engine.size(), 4u);
+}
+
+TEST(IndexScan, OverlappingScansFromSeveralThreads) {
+  TempTree tree;
+  for (int i = 0; i < 400; ++i) tree.file("d" + std::to_string(i % 8) + "/f" + std::to_string(i));
+  IndexEngine engine;
+  constexpr int kThreads = 8;
+  std::vector<uint64_t> counts(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      // Half scan the whole tree, half one folder of it.
+      counts[t] = t % 2 == 0 ? engine.scan(tree.root()) : engine.scan(tree.path("d" + std::to_string(t)));
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(counts[t], t % 2 == 0 ? 400u : 50u) << t;
+  EXPECT_EQ(engine.size(), 400u);
+}
+
+}  // namespace
+}  // namespace tindral

@@ -1,0 +1,82 @@
+#include "tindral/parallel_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace tindral {
+namespace {
+
+std::optional<size_t> doubled_if_even(size_t i) {
+  if (i % 2 != 0) return std::nullopt;
+  return i * 2;
+}
+
+std::vector<size_t> expected_doubled_evens(size_t count) {
+  std::vector<size_t> out;
+  for (size_t i = 0; i < count; ++i) {
+    if (std::optional<size_t> v = doubled_if_even(i)) out.push_back(*v);
+  }
+  return out;
+}
+
+TEST(ParallelFilterMap, KeepsListOrderAndDropsNothings) {
+  const struct {
+    const char* name;
+    size_t threads;
+    size_t count;
+  } rows[] = {
+      {"empty list", 4, 0},      {"one item", 4, 1},
+      {"two items", 4, 2},       {"fewer items than threads", 8, 5},
+      {"many items", 8, 100003}, {"one thread", 1, 1000},
+  };
+  for (const auto& row : rows) {
+    ParallelPool pool(row.threads);
+    EXPECT_EQ(parallel_filter_map<size_t>(pool, row.count, doubled_if_even),
+              expected_doubled_evens(row.count))
+        << row.name;
+  }
+}
+
+TEST(ParallelFilterMap, OneItemRunsOnTheCallerAndMoreOnlyOnWorkers) {
+  ParallelPool pool(4);
+  std::mutex mutex;
+  std::set<std::thread::id> threads;
+  auto record = [&](size_t i) -> std::optional<size_t> {
+    std::lock_guard guard(mutex);
+    threads.insert(std::this_thread::get_id());
+    return i;
+  };
+  (void)parallel_filter_map<size_t>(pool, 1, record);
+  EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
+  threads.clear();
+  (void)parallel_filter_map<size_t>(pool, 1000, record);
+  EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
+  EXPECT_FALSE(threads.empty());
+}
+
+TEST(ParallelFilterMap, ServesSeveralCallersAtOnce) {
+  ParallelPool pool(3);
+  constexpr size_t kCallers = 6;
+  std::vector<std::vector<size_t>> results(kCallers);
+  std::vector<std::thread> callers;
+  for (size_t c = 0; c < kCallers; ++c) {
+    callers.emplace_back(
+        [&, c] { results[c] = parallel_filter_map<size_t>(pool, 20000 + c, doubled_if_even); });
+  }
+  for (std::thread& caller : callers) caller.join();
+  for (size_t c = 0; c < kCallers; ++c) EXPECT_EQ(results[c], expected_doubled_evens(20000 + c)) << c;
+}
+
+TEST(ParallelPool, GlobalPoolHasOneThreadPerLogicalProcessor) {
+  const size_t expected = std::max<size_t>(1, std::thread::hardware_concurrency());
+  EXPECT_EQ(ParallelPool::global().thread_count(), expected);
+  EXPECT_EQ(&ParallelPool::global(), &ParallelPool::global());
+}
+
+}  // namespace
+}  // namespace tindral

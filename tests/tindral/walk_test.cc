@@ -1,0 +1,175 @@
+#include "tindral/walk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "temp_tree.h"
+
+namespace tindral {
+namespace {
+
+using platform::PathStyle;
+using testing::TempTree;
+
+TEST(AppendChildPath, AddsASeparatorOnlyWhenNeeded) {
+  const struct {
+    const char* name;
+    PathStyle style;
+    std::string folder;
+    std::string expected;
+  } rows[] = {
+      {"posix folder", PathStyle::kPosix, "/a", "/a/b"},
+      {"posix root", PathStyle::kPosix, "/", "/b"},
+      {"posix trailing separator", PathStyle::kPosix, "/a/", "/a/b"},
+      {"posix backslash is no separator", PathStyle::kPosix, "/a\\", "/a\\/b"},
+      {"windows drive root", PathStyle::kWindows, "C:\\", "C:\\b"},
+      {"windows bare drive", PathStyle::kWindows, "D:", "D:b"},
+      {"windows trailing slash", PathStyle::kWindows, "C:/x/", "C:/x/b"},
+      {"windows folder", PathStyle::kWindows, "C:\\x", "C:\\x\\b"},
+      {"windows unc share", PathStyle::kWindows, "\\\\server\\share", "\\\\server\\share\\b"},
+  };
+  for (const auto& row : rows) {
+    std::string folder = row.folder;
+    append_child_path(folder, "b", row.style);
+    EXPECT_EQ(folder, row.expected) << row.name;
+  }
+}
+
+TEST(IsSkippedEntry, TestsTheNameOrTheWholePath) {
+  const struct {
+    const char* name;
+    PathStyle style;
+    std::string path;
+    bool skipped;
+  } rows[] = {
+      {"dot folder", PathStyle::kPosix, "/x/.git", true},
+      {"dot file", PathStyle::kPosix, "/x/.env", true},
+      {"target", PathStyle::kPosix, "/x/target", true},
+      {"target with a separator after it", PathStyle::kPosix, "/x/target/", true},
+      {"Target", PathStyle::kPosix, "/x/Target", false},
+      {"target.txt", PathStyle::kPosix, "/x/target.txt", false},
+      {"node_modules", PathStyle::kPosix, "/x/node_modules", true},
+      {"Node_modules", PathStyle::kPosix, "/x/Node_modules", false},
+      {"recycle bin", PathStyle::kWindows, "D:\\$Recycle.Bin", true},
+      {"system volume information", PathStyle::kWindows, "D:\\System Volume Information", true},
+      {"drive root", PathStyle::kWindows, "D:\\", false},
+      {"bare drive", PathStyle::kWindows, "D:", false},
+      {"posix root", PathStyle::kPosix, "/", false},
+      {"dot root", PathStyle::kPosix, ".", true},
+      {"dot dot root", PathStyle::kWindows, "..", true},
+      {"empty", PathStyle::kPosix, "", false},
+  };
+  for (const auto& row : rows) EXPECT_EQ(is_skipped_entry(row.path, row.style), row.skipped) << row.name;
+}
+
+std::vector<std::string> walk(const std::string& root) { return collect_files(root).to_vector(); }
+
+std::vector<std::string> sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+TEST(CollectFiles, KeepsRegularFilesAndPrunesSkippedNames) {
+  TempTree tree;
+  // The other-case names sit in folders of their own: a Windows file system
+  // would take Target and target for one folder.
+  for (const char* file :
+       {"a.txt", "cased/Target/t.txt", "cased/Node_modules/n.txt", "docs/target", ".env", ".git/config",
+        "exact/target/debug/x.o", "exact/node_modules/m/index.js", "$Recycle.Bin/old.txt",
+        "System Volume Information/v.dat", "docs/.hidden/h.txt", "docs/b.md"}) {
+    tree.file(file);
+  }
+  tree.folder("empty");
+  EXPECT_EQ(sorted(walk(tree.root())),
+            sorted({tree.path("a.txt"), tree.path("cased/Target/t.txt"),
+                    tree.path("cased/Node_modules/n.txt"), tree.path("docs/b.md")}));
+}
+
+TEST(CollectFiles, VisitsDepthEightButNotNine) {
+  TempTree tree;
+  tree.file("1/2/3/4/5/6/7/at_depth_8.txt");
+  tree.file("1/2/3/4/5/6/7/8/at_depth_9.txt");
+  EXPECT_EQ(walk(tree.root()), std::vector<std::string>{tree.path("1/2/3/4/5/6/7/at_depth_8.txt")});
+}
+
+TEST(CollectFiles, GivesAFolderContentsBeforeItsLaterSiblings) {
+  TempTree tree;
+  for (const char* file : {"a1", "a2", "sub/s1", "sub/s2", "sub/deep/d1", "b1", "b2"}) tree.file(file);
+  const std::vector<std::string> paths = walk(tree.root());
+  ASSERT_EQ(paths.size(), 7u);
+  std::vector<size_t> in_sub;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (paths[i].find(tree.path("sub")) == 0) in_sub.push_back(i);
+  }
+  ASSERT_EQ(in_sub.size(), 3u);
+  EXPECT_EQ(in_sub.back() - in_sub.front(), 2u) << "the files of sub/ are not together";
+}
+
+TEST(CollectFiles, NeverEntersOrYieldsLinksBelowTheRoot) {
+  TempTree tree;
+  tree.file("real/f.txt");
+  if (!tree.link("real/f.txt", "file_link", /*to_folder=*/false) ||
+      !tree.link("real", "folder_link", /*to_folder=*/true)) {
+    GTEST_SKIP() << "this system does not let the test create symbolic links";
+  }
+  EXPECT_EQ(walk(tree.root()), std::vector<std::string>{tree.path("real/f.txt")});
+}
+
+TEST(CollectFiles, RootForms) {
+  TempTree tree;
+  tree.file("dir/f.txt");
+  tree.file("plain.txt");
+  tree.file("target/t.txt");
+  tree.file(".hidden/h.txt");
+  EXPECT_EQ(walk(tree.path("plain.txt")), std::vector<std::string>{tree.path("plain.txt")}) << "root file";
+  EXPECT_EQ(walk(tree.path("target")), std::vector<std::string>{}) << "skipped root folder";
+  EXPECT_EQ(walk(tree.path(".hidden")), std::vector<std::string>{}) << "dot root folder";
+  EXPECT_EQ(walk(tree.path("missing")), std::vector<std::string>{}) << "missing root";
+  EXPECT_EQ(walk("."), std::vector<std::string>{}) << "root .";
+  EXPECT_EQ(walk(".."), std::vector<std::string>{}) << "root ..";
+  EXPECT_EQ(walk(tree.path("dir") + TempTree::separator()), std::vector<std::string>{tree.path("dir/f.txt")})
+      << "root with a trailing separator";
+}
+
+TEST(CollectFiles, RootLinks) {
+  TempTree tree;
+  tree.file("dir/f.txt");
+  tree.file("plain.txt");
+  if (!tree.link("plain.txt", "link_to_file", /*to_folder=*/false) ||
+      !tree.link("dir", "link_to_dir", /*to_folder=*/true) ||
+      !tree.link("dir", ".hidden_link", /*to_folder=*/true)) {
+    GTEST_SKIP() << "this system does not let the test create symbolic links";
+  }
+  EXPECT_EQ(walk(tree.path("link_to_file")), std::vector<std::string>{}) << "root link to a file";
+  EXPECT_EQ(walk(tree.path("link_to_dir")), std::vector<std::string>{tree.path("link_to_dir/f.txt")})
+      << "root link to a folder";
+  EXPECT_EQ(walk(tree.path(".hidden_link")), std::vector<std::string>{tree.path(".hidden_link/f.txt")})
+      << "a skipped root link to a folder is still entered";
+}
+
+TEST(CollectFiles, PassesOverAFolderThatCannotBeListed) {
+  if (platform::kNativePathStyle == PathStyle::kWindows) {
+    GTEST_SKIP() << "folder permissions are POSIX modes here; the Windows layer cannot set them";
+  }
+  TempTree tree;
+  tree.file("locked/secret.txt");
+  tree.file("open/visible.txt");
+  namespace fs = std::filesystem;
+  fs::permissions(tree.fs_path("locked"), fs::perms::none);
+  std::error_code error;
+  fs::directory_iterator probe(tree.fs_path("locked"), error);
+  if (!error) {
+    fs::permissions(tree.fs_path("locked"), fs::perms::owner_all);
+    GTEST_SKIP() << "running with privileges that read folders regardless of their mode";
+  }
+  const std::vector<std::string> paths = walk(tree.root());
+  fs::permissions(tree.fs_path("locked"), fs::perms::owner_all);
+  EXPECT_EQ(paths, std::vector<std::string>{tree.path("open/visible.txt")});
+}
+
+}  // namespace
+}  // namespace tindral

@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""Writes the C++ tables behind src/tindral/unicode.cc from the Unicode
+Character Database files.
+
+  gen_unicode_tables.py UCD_DIR OUTPUT
+
+UCD_DIR holds UnicodeData.txt, SpecialCasing.txt, DerivedCoreProperties.txt
+and PropList.txt (Debian's unicode-data puts them in /usr/share/unicode).
+
+The lower-case data is a three-stage table: the code point's high bits pick a
+block, the block maps the low bits to a value index, and the value says how to
+lower the code point (a delta, or an index into the list of multi-character
+mappings) and whether it is Cased and Case_Ignorable. Identical blocks are
+stored once, so the whole table is a few tens of kilobytes.
+"""
+
+import os
+import sys
+
+MAX_CODE_POINT = 0x10FFFF
+BLOCK_SHIFT = 7
+BLOCK_SIZE = 1 << BLOCK_SHIFT
+EXPECTED_WHITE_SPACE = 25
+
+FLAG_CASED = 1
+FLAG_CASE_IGNORABLE = 2
+FLAG_MULTI = 4
+VALUE_SHIFT = 3
+
+
+def data_lines(path):
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.split("#", 1)[0].strip()
+            if line:
+                yield [field.strip() for field in line.split(";")]
+
+
+def code_point_range(field):
+    if ".." in field:
+        first, last = field.split("..")
+        return range(int(first, 16), int(last, 16) + 1)
+    return range(int(field, 16), int(field, 16) + 1)
+
+
+def property_set(path, name):
+    result = set()
+    for fields in data_lines(path):
+        if fields[1] == name:
+            result.update(code_point_range(fields[0]))
+    return result
+
+
+def version_of(path):
+    with open(path, encoding="utf-8") as f:
+        first = f.readline().strip()
+    return first.lstrip("# ").strip()
+
+
+def lower_mappings(ucd):
+    """Full lower-case mapping of every code point that has one."""
+    mapping = {}
+    for fields in data_lines(os.path.join(ucd, "UnicodeData.txt")):
+        if fields[13]:
+            mapping[int(fields[0], 16)] = [int(fields[13], 16)]
+    # Unconditional SpecialCasing entries override the simple mapping. Those
+    # with a condition (Final_Sigma, and the language-tailored ones) do not:
+    # Final_Sigma is a rule of the code, tailoring is not wanted.
+    for fields in data_lines(os.path.join(ucd, "SpecialCasing.txt")):
+        condition = fields[4] if len(fields) > 4 else ""
+        if condition:
+            continue
+        code_point = int(fields[0], 16)
+        lower = [int(x, 16) for x in fields[1].split()]
+        if lower == [code_point]:
+            mapping.pop(code_point, None)
+        else:
+            mapping[code_point] = lower
+    return mapping
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit("usage: gen_unicode_tables.py UCD_DIR OUTPUT")
+    ucd, output = sys.argv[1], sys.argv[2]
+
+    derived = os.path.join(ucd, "DerivedCoreProperties.txt")
+    cased = property_set(derived, "Cased")
+    case_ignorable = property_set(derived, "Case_Ignorable")
+    white_space = sorted(property_set(os.path.join(ucd, "PropList.txt"), "White_Space"))
+    if len(white_space) != EXPECTED_WHITE_SPACE:
+        sys.exit(f"expected {EXPECTED_WHITE_SPACE} White_Space characters, found {len(white_space)}")
+    mapping = lower_mappings(ucd)
+
+    multi = []  # flattened: length, then the code points
+    multi_index = {}
+    values = []
+    value_index = {}
+    per_code_point = []
+    for cp in range(MAX_CODE_POINT + 1):
+        flags = 0
+        if cp in cased:
+            flags |= FLAG_CASED
+        if cp in case_ignorable:
+            flags |= FLAG_CASE_IGNORABLE
+        lower = mapping.get(cp)
+        if lower is None:
+            payload = 0
+        elif len(lower) == 1:
+            payload = lower[0] - cp
+        else:
+            key = tuple(lower)
+            if key not in multi_index:
+                multi_index[key] = len(multi)
+                multi.append(len(lower))
+                multi.extend(lower)
+            payload = multi_index[key]
+            flags |= FLAG_MULTI
+        value = (payload << VALUE_SHIFT) | flags
+        if value not in value_index:
+            value_index[value] = len(values)
+            values.append(value)
+        per_code_point.append(value_index[value])
+
+    blocks = []
+    block_index = {}
+    stage1 = []
+    for start in range(0, MAX_CODE_POINT + 1, BLOCK_SIZE):
+        block = tuple(per_code_point[start:start + BLOCK_SIZE])
+        if block not in block_index:
+            block_index[block] = len(blocks)
+            blocks.append(block)
+        stage1.append(block_index[block])
+
+    stage2_type = "uint8_t" if len(values) <= 256 else "uint16_t"
+    stage1_type = "uint8_t" if len(blocks) <= 256 else "uint16_t"
+
+    def rows(numbers, per_line=16):
+        text = []
+        for i in range(0, len(numbers), per_line):
+            text.append("    " + ", ".join(str(n) for n in numbers[i:i + per_line]) + ",")
+        return "\n".join(text)
+
+    out = []
+    out.append("// Generated by tools/gen_unicode_tables.py from the Unicode Character")
+    out.append(f"// Database ({version_of(derived)}). Do not edit.")
+    out.append("#ifndef TINDRAL_GENERATED_UNICODE_TABLES_H_")
+    out.append("#define TINDRAL_GENERATED_UNICODE_TABLES_H_")
+    out.append("")
+    out.append("#include <cstdint>")
+    out.append("")
+    out.append("namespace tindral::unicode_tables {")
+    out.append("")
+    out.append(f"inline constexpr int kBlockShift = {BLOCK_SHIFT};")
+    out.append(f"inline constexpr uint32_t kBlockMask = {BLOCK_SIZE - 1};")
+    out.append(f"inline constexpr int32_t kFlagCased = {FLAG_CASED};")
+    out.append(f"inline constexpr int32_t kFlagCaseIgnorable = {FLAG_CASE_IGNORABLE};")
+    out.append(f"inline constexpr int32_t kFlagMulti = {FLAG_MULTI};")
+    out.append(f"inline constexpr int kValueShift = {VALUE_SHIFT};")
+    out.append("")
+    out.append("// Per value: (delta or multi index) << kValueShift | flags.")
+    out.append(f"inline constexpr int32_t kValues[{len(values)}] = {{")
+    out.append(rows(values, 8))
+    out.append("};")
+    out.append("")
+    out.append("// Multi-character mappings: a length, then that many code points.")
+    out.append(f"inline constexpr char32_t kMulti[{len(multi)}] = {{")
+    out.append(rows(multi))
+    out.append("};")
+    out.append("")
+    out.append(f"inline constexpr {stage1_type} kStage1[{len(stage1)}] = {{")
+    out.append(rows(stage1, 32))
+    out.append("};")
+    out.append("")
+    flat = [v for block in blocks for v in block]
+    out.append(f"inline constexpr {stage2_type} kStage2[{len(flat)}] = {{")
+    out.append(rows(flat, 32))
+    out.append("};")
+    out.append("")
+    out.append(f"inline constexpr char32_t kWhiteSpace[{len(white_space)}] = {{")
+    out.append(rows([f"0x{cp:04X}" for cp in white_space], 8))
+    out.append("};")
+    out.append("")
+    out.append("}  // namespace tindral::unicode_tables")
+    out.append("")
+    out.append("#endif  // TINDRAL_GENERATED_UNICODE_TABLES_H_")
+
+    os.makedirs(os.path.dirname(os.path.abspath(output)), exist_ok=True)
+    temporary = output + ".tmp"
+    with open(temporary, "w", encoding="utf-8", newline="\n") as f:
+        f.write("\n".join(out) + "\n")
+    os.replace(temporary, output)
+
+
+if __name__ == "__main__":
+    main()

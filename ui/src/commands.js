@@ -1,0 +1,60 @@
+// Every command call of the page goes through invokeCommand, which never
+// fails towards its caller: outside the shell, or when a call fails, the page
+// carries on with the built-in answers of mockResponse.
+
+const COMMAND_CHANNEL = 'tindral-ipc';
+
+let coreModule = null;
+
+function insideShell() {
+  return window.__TINDRAL_INTERNALS__ != null;
+}
+
+function loadCore() {
+  if (coreModule === null) {
+    coreModule = import('./core.js').catch((error) => {
+      // Forget the failed load so that a later call may try again.
+      coreModule = null;
+      throw error;
+    });
+  }
+  return coreModule;
+}
+
+const DEMO_DRIVES = [
+  { letter: 'C:\\', name: 'System Boot SSD', totalSpaceGb: 512, freeSpaceGb: 198 },
+  { letter: 'D:\\', name: 'Enterprise NVMe Storage', totalSpaceGb: 2048, freeSpaceGb: 1420 },
+  { letter: 'E:\\', name: 'Secure Encrypted Backup', totalSpaceGb: 4096, freeSpaceGb: 3100 },
+];
+
+export function mockResponse(command, args = {}) {
+  if (command === 'list_connected_drives') {
+    return DEMO_DRIVES.map((drive) => ({ ...drive }));
+  }
+  return {};
+}
+
+export async function invokeCommand(command, args = {}) {
+  if (insideShell()) {
+    try {
+      const core = await loadCore();
+      return await core.invoke(command, args);
+    } catch (error) {
+      console.warn(`[${COMMAND_CHANNEL}] ${command}:`, error);
+    }
+  }
+  return mockResponse(command, args);
+}
+
+export async function revealInFolder(path) {
+  await invokeCommand('open_file_folder', { filePath: path });
+}
+
+export async function copyText(text) {
+  try {
+    await navigator.clipboard.writeText(text);
+    return true;
+  } catch {
+    return false;
+  }
+}
