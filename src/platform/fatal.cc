@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/internal/process_end.h"
+#include "platform/system.h"
 
 namespace tindral::platform {
 namespace {
@@ -91,5 +92,11 @@ void install_fatal_handlers() {
   std::set_new_handler(on_out_of_memory);
   std::set_terminate(on_terminate);
 }
+
+}  // namespace tindral::platform
+
+namespace tindral::platform {
+
+bool is_main_thread() { return internal::is_main_thread(); }
 
 }  // namespace tindral::platform

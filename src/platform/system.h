@@ -12,6 +12,9 @@
 
 namespace tindral::platform {
 
+// True on the process's first thread, the one main() runs on.
+bool is_main_thread();
+
 // Fills `out` from the OS's random source. A failure is fatal.
 void random_bytes(std::span<uint8_t> out);
 

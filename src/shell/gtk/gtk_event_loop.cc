@@ -9,6 +9,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "platform/fatal.h"
+#include "platform/system.h"
 #include "shell/application_context.h"
 #include "shell/gtk/asset_scheme.h"
 
@@ -299,6 +301,9 @@ Result<void> GtkEventLoop::create_window(WindowParams params) {
 }  // namespace
 
 Result<std::unique_ptr<EventLoop>> make_gtk_event_loop(const GtkShellOptions& options) {
+  // GTK's loop and widgets belong to the thread that created them; a loop
+  // made elsewhere would be unusable, so this is a broken invariant.
+  if (!platform::is_main_thread()) platform::fatal("the event loop must be created on the main thread");
   if (!gtk_init_check(nullptr, nullptr)) return Error::plain("GTK could not be initialised: no display");
   return std::unique_ptr<EventLoop>(new GtkEventLoop(options));
 }

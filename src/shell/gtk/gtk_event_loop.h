@@ -16,6 +16,7 @@ struct GtkShellOptions {
 
 // Initialises GTK on the calling thread and returns the event loop and
 // window layer over it. Fails when there is no display to connect to.
+// REQUIRES: the process's main thread; called elsewhere it is fatal.
 Result<std::unique_ptr<EventLoop>> make_gtk_event_loop(const GtkShellOptions& options);
 
 }  // namespace tindral::shell::gtk
