@@ -6,23 +6,13 @@
 namespace tindral::platform {
 namespace {
 
-enum class Unit {
-  kScalar,     // a Unicode scalar value
-  kSurrogate,  // the three-byte form of a surrogate (valid WTF-8, not UTF-8)
-  kInvalid,    // an ill-formed subsequence; `length` is its maximal subpart
-};
-
-struct Decoded {
-  Unit unit;
-  char32_t code_point;
-  size_t length;
-};
+using Unit = Utf8Unit::Kind;
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// Decodes the sequence at `at`. Ill-formed input is reported with the length
-// of its maximal subpart, so that each one becomes exactly one U+FFFD.
-Decoded decode(std::string_view bytes, size_t at) {
+}  // namespace
+
+Utf8Unit decode_utf8_unit(std::string_view bytes, size_t at) {
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
   const size_t left = bytes.size() - at;
   const unsigned char lead = byte(0);
@@ -63,6 +53,8 @@ Decoded decode(std::string_view bytes, size_t at) {
   return {Unit::kScalar, value, need + 1};
 }
 
+namespace {
+
 void append_utf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
@@ -92,8 +84,8 @@ bool is_valid_utf8(std::string_view bytes) {
       ++at;
       continue;
     }
-    const Decoded d = decode(bytes, at);
-    if (d.unit != Unit::kScalar) return false;
+    const Utf8Unit d = decode_utf8_unit(bytes, at);
+    if (d.kind != Unit::kScalar) return false;
     at += d.length;
   }
   return true;
@@ -109,8 +101,8 @@ std::string utf8_lossy(std::string_view bytes) {
   out.reserve(bytes.size() + 8);
   size_t at = 0;
   while (at < bytes.size()) {
-    const Decoded d = decode(bytes, at);
-    if (d.unit == Unit::kScalar) {
+    const Utf8Unit d = decode_utf8_unit(bytes, at);
+    if (d.kind == Unit::kScalar) {
       out.append(bytes.substr(at, d.length));
     } else {
       out.append(kReplacement);
@@ -142,9 +134,9 @@ std::u16string utf16_from_wtf8(std::string_view bytes) {
   out.reserve(bytes.size());
   size_t at = 0;
   while (at < bytes.size()) {
-    const Decoded d = decode(bytes, at);
+    const Utf8Unit d = decode_utf8_unit(bytes, at);
     at += d.length;
-    if (d.unit == Unit::kInvalid) {
+    if (d.kind == Unit::kInvalid) {
       out.push_back(u'\uFFFD');
     } else if (d.code_point >= 0x10000) {
       const char32_t v = d.code_point - 0x10000;

@@ -1,6 +1,7 @@
 #ifndef TINDRAL_PLATFORM_WTF8_H_
 #define TINDRAL_PLATFORM_WTF8_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,18 @@ std::string utf8_strict(std::string_view bytes);
 std::string utf8_lossy(std::string_view bytes);
 // True when `bytes` is valid UTF-8 with no surrogate forms.
 bool is_valid_utf8(std::string_view bytes);
+
+// One unit of `bytes` at `at` (REQUIRES: at < bytes.size()): a Unicode
+// scalar value, the three-byte form of a surrogate (valid WTF-8, not UTF-8),
+// or an ill-formed subsequence, whose length is its maximal subpart so that
+// each one stands for exactly one U+FFFD.
+struct Utf8Unit {
+  enum class Kind { kScalar, kSurrogate, kInvalid };
+  Kind kind;
+  char32_t code_point;  // for kScalar and kSurrogate
+  size_t length;
+};
+Utf8Unit decode_utf8_unit(std::string_view bytes, size_t at);
 
 // UTF-16 <-> WTF-8, used by the Windows layer and its tests; pure functions,
 // compiled on every build. Bytes that are not WTF-8 become U+FFFD units.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/wtf8.h"
 #include "unicode_tables.h"
 
 namespace tindral {
@@ -54,37 +55,9 @@ bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // The UTF-8 character at `at`, or length 0. Surrogate forms are ill-formed.
 Decoded decode(std::string_view text, size_t at) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[at + i]); };
-  const size_t left = text.size() - at;
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return {lead, 1};
-  size_t need;
-  char32_t value;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    need = 1;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    need = 2;
-    value = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    need = 3;
-    value = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return {0, 0};
-  }
-  if (left <= need) return {0, 0};
-  for (size_t i = 1; i <= need; ++i) {
-    const unsigned char next = byte(i);
-    if (i == 1 ? (next < low || next > high) : !is_continuation(next)) return {0, 0};
-    value = (value << 6) | (next & 0x3F);
-  }
-  return {value, need + 1};
+  const platform::Utf8Unit unit = platform::decode_utf8_unit(text, at);
+  if (unit.kind != platform::Utf8Unit::Kind::kScalar) return {0, 0};
+  return {unit.code_point, unit.length};
 }
 
 // The UTF-8 character that ends just before `end`, or length 0 when the byte
