@@ -77,8 +77,6 @@ std::string debug_description(const Error& error) {
 
 void run() { run_shell(shell::gtk::GtkShellOptions{}); }
 
-void run_allowing_automation(bool allow) {
-  run_shell(shell::gtk::GtkShellOptions{.allow_automation = allow});
-}
+void run_with_test_options(const shell::gtk::GtkShellOptions& options) { run_shell(options); }
 
 }  // namespace tindral

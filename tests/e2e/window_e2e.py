@@ -4,7 +4,22 @@
 Starts a private X server and window manager, then WebKitWebDriver, which
 starts the test launcher (through a small recorder that keeps its PID and exit
 code). Checks the window's form with xdotool/xprop, drives the page through
-execute/sync, closes the window with wmctrl and expects exit code 0.
+execute/sync and the keyboard, follows a search from the search box to the
+open and reveal requests (which the launcher records instead of passing them
+to the desktop), shows and closes the native message dialog, closes the
+window with wmctrl and expects exit code 0.
+
+Two things keep the page's script thread free for the driver:
+- The app runs in a root of its own (bubblewrap): every folder of the
+  machine's root is there, but only through a link or below a hidden folder,
+  neither of which the walk enters; the real folders below "/" are this
+  harness's own. At start the page lists every file of the first drive root,
+  "/" (an empty query lists the whole index, with no cap); on the machine's
+  root that is some 200,000 rows, which hold the page for minutes.
+- The web view's requests go through a local port that refuses every
+  connection, so the page's links to outside hosts fail at once: a name
+  look-up that hangs would otherwise hold the page's load, and WebDriver waits
+  for the load before it runs a script.
 
   window_e2e.py --app build/tests/tindral_automation --shipped build/tindral --output tests/output/e2e
 
@@ -16,6 +31,8 @@ import argparse
 import base64
 import json
 import os
+import secrets
+import shlex
 import shutil
 import signal
 import socket
@@ -27,7 +44,21 @@ import urllib.error
 import urllib.request
 
 TITLE = "Tindral \u2014 Spotlight HUD"
-TOOLS = ["Xvfb", "openbox", "WebKitWebDriver", "xdotool", "xprop", "wmctrl"]
+IDENTIFIER = "com.veltrane.tindral"
+TOOLS = ["Xvfb", "openbox", "WebKitWebDriver", "xdotool", "xprop", "wmctrl", "bwrap"]
+
+# WebDriver waits for a pending load before each script, at most this long;
+# the harness then asks again, so a slow start is waited for and a load that
+# never ends is reported as such.
+PAGE_LOAD_TIMEOUT_MS = 10000
+SCRIPT_TIMEOUT_MS = 30000
+REQUEST_TIMEOUT_S = 45
+PAGE_READY_TIMEOUT_S = 90
+
+ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
+KEY_ENTER = "\ue007"
+KEY_CONTROL = "\ue009"
+KEY_ARROW_DOWN = "\ue015"
 
 failures = []
 
@@ -55,8 +86,59 @@ def free_port():
         return s.getsockname()[1]
 
 
+def refusing_port():
+    """A local port that refuses connections for as long as the socket is held:
+    bound, so nothing else can take it, but never listening."""
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    return s
+
+
+def own_root(folders, files):
+    """bubblewrap's arguments for a root in which every entry of the machine's
+    root is a link (to itself below the hidden "/.host"), and /tmp holds only
+    `folders` and `files`, each at its own path. The folders are mount points,
+    which the walk does not enter; the files' folders are plain folders of the
+    root, so the walk finds the files."""
+    args = ["bwrap", "--die-with-parent", "--tmpfs", "/"]
+    for name in sorted(os.listdir("/")):
+        host = "/" + name
+        if name.startswith(".") or name == "tmp":
+            continue
+        if os.path.islink(host):
+            args += ["--symlink", os.readlink(host), host]
+            continue
+        hidden = "/.host/" + name
+        if name == "proc":
+            args += ["--proc", hidden]
+        elif name == "dev":
+            args += ["--dev-bind", host, hidden]
+        elif os.path.isdir(host):
+            args += ["--bind", host, hidden]
+        else:
+            continue
+        args += ["--symlink", ".host/" + name, host]
+    args += ["--dir", "/tmp"]
+    if os.path.isdir("/tmp/.X11-unix"):
+        args += ["--bind", "/tmp/.X11-unix", "/tmp/.X11-unix"]
+    for path in folders:
+        args += ["--bind", path, path]
+    for path in files:
+        args += ["--ro-bind", path, path]
+    return args
+
+
 def run(args, env):
     return subprocess.run(args, env=env, capture_output=True, text=True, timeout=30)
+
+
+class WebDriverError(RuntimeError):
+    def __init__(self, method, path, code, body):
+        super().__init__(f"{method} {path}: {code} {body[:500]!r}")
+        try:
+            self.error = json.loads(body)["value"]["error"]
+        except (ValueError, KeyError, TypeError):
+            self.error = None
 
 
 class Driver:
@@ -64,7 +146,7 @@ class Driver:
         self.base = f"http://127.0.0.1:{port}"
         self.session = None
 
-    def request(self, method, path, body=None, timeout=60):
+    def request(self, method, path, body=None, timeout=REQUEST_TIMEOUT_S):
         data = None if body is None else json.dumps(body).encode()
         req = urllib.request.Request(self.base + path, data=data, method=method,
                                      headers={"Content-Type": "application/json"})
@@ -72,12 +154,13 @@ class Driver:
             with urllib.request.urlopen(req, timeout=timeout) as r:
                 return json.loads(r.read() or b"{}").get("value")
         except urllib.error.HTTPError as e:
-            raise RuntimeError(f"{method} {path}: {e.code} {e.read()[:500]!r}")
+            raise WebDriverError(method, path, e.code, e.read())
 
     def start(self, binary, args):
         caps = {"capabilities": {"alwaysMatch": {
-            "webkitgtk:browserOptions": {"binary": binary, "args": args}}}}
-        value = self.request("POST", "/session", caps)
+            "webkitgtk:browserOptions": {"binary": binary, "args": args},
+            "timeouts": {"pageLoad": PAGE_LOAD_TIMEOUT_MS, "script": SCRIPT_TIMEOUT_MS, "implicit": 0}}}}
+        value = self.request("POST", "/session", caps, timeout=90)
         self.session = value["sessionId"]
 
     def execute(self, script, args=None):
@@ -89,6 +172,43 @@ class Driver:
 
     def navigate(self, url):
         self.request("POST", f"/session/{self.session}/url", {"url": url})
+
+    def find(self, css):
+        value = self.request("POST", f"/session/{self.session}/element", {"using": "css selector", "value": css})
+        return value[ELEMENT]
+
+    def type_into(self, element, text):
+        self.request("POST", f"/session/{self.session}/element/{element}/value", {"text": text})
+
+    def click(self, element):
+        self.request("POST", f"/session/{self.session}/element/{element}/click", {})
+
+    def keys(self, *chords):
+        """Presses each chord (a list of keys held together) on the focused element."""
+        actions = []
+        for chord in chords:
+            actions += [{"type": "keyDown", "value": k} for k in chord]
+            actions += [{"type": "keyUp", "value": k} for k in reversed(chord)]
+        self.request("POST", f"/session/{self.session}/actions",
+                     {"actions": [{"type": "key", "id": "keyboard", "actions": actions}]})
+
+
+def wait_for_page(driver):
+    """Waits until the document has loaded. While a load is pending each script
+    call ends with WebDriver's timeout error after PAGE_LOAD_TIMEOUT_MS."""
+    end = time.monotonic() + PAGE_READY_TIMEOUT_S
+    last = None
+    while time.monotonic() < end:
+        try:
+            last = driver.execute("return document.readyState")
+            if last == "complete":
+                return
+        except WebDriverError as e:
+            if e.error != "timeout":
+                raise
+            last = "still loading (WebDriver: timeout)"
+        time.sleep(0.1)
+    raise RuntimeError(f"the page did not finish loading in {PAGE_READY_TIMEOUT_S} s (last answer: {last})")
 
 
 # A call through the page's bridge; execute/sync awaits the promise.
@@ -103,6 +223,24 @@ const h = window.webkit && window.webkit.messageHandlers && window.webkit.messag
 if (!h) return {posted: false};
 return h.postMessage(arguments[0]).then(a => ({posted: true, answer: String(a)}),
                                          e => ({posted: true, error: String(e)}));
+"""
+
+# The result rows as the page shows them: each row holds one copy button, its
+# name and path are the row's two cut-off lines.
+ROWS = """
+return [...document.querySelectorAll('button[title="Copy Full Path"]')].map(b => {
+  const row = b.closest('.cursor-pointer');
+  const lines = row ? [...row.querySelectorAll('.truncate')].map(e => e.textContent) : [];
+  return {name: lines[0], path: lines[1]};
+});
+"""
+
+# alert() without waiting for it: the promise's outcome is kept on the window.
+START_ALERT = """
+window.__e2eAlert = 'pending';
+alert(arguments[0]).then(v => { window.__e2eAlert = 'settled: ' + typeof v; },
+                         e => { window.__e2eAlert = 'rejected: ' + String(e); });
+return true;
 """
 
 
@@ -120,12 +258,23 @@ def main():
     if not os.access(args.app, os.X_OK):
         print("FAIL: no test launcher at " + args.app)
         return 1
+    probe = subprocess.run(own_root([], []) + ["/bin/true"], capture_output=True, text=True, timeout=30)
+    if probe.returncode != 0:
+        print("SKIPPED: bubblewrap cannot make the app's own root here: " + probe.stderr.strip()[:300])
+        return 77
     os.makedirs(args.output, exist_ok=True)
     check_launch_failure(args.shipped)
 
-    work = tempfile.mkdtemp(prefix="tindral-e2e-")
+    work = tempfile.mkdtemp(prefix="tindral-e2e-", dir="/tmp")
+    fixtures = []
     procs = []
     app_pid = None
+    refusing = refusing_port()
+    try:
+        socket.create_connection(refusing.getsockname(), timeout=5).close()
+        check(False, "the proxy port refuses connections")
+    except ConnectionRefusedError:
+        pass
     env = dict(os.environ)
     env.pop("WAYLAND_DISPLAY", None)
     try:
@@ -145,6 +294,10 @@ def main():
         env["DISPLAY"] = ":" + display.decode().strip()
         env["XDG_RUNTIME_DIR"] = work
         env["HOME"] = work
+        # Every per-user folder inside the temporary home, whatever the caller set.
+        env["XDG_DATA_HOME"] = os.path.join(work, ".local", "share")
+        env["XDG_CACHE_HOME"] = os.path.join(work, ".cache")
+        env["XDG_CONFIG_HOME"] = os.path.join(work, ".config")
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
 
         openbox_log = open(os.path.join(work, "openbox.log"), "w")
@@ -158,26 +311,36 @@ def main():
                 print(f"openbox (exit {openbox.poll()}): " + f.read()[-2000:])
             raise
 
-        # The recorder: the driver starts it, it starts the app and keeps
-        # the app's PID and exit code where this harness can read them.
+        # The files the search is to find, below "/tmp" of the app's root.
+        fixture = make_fixture()
+        fixtures.append(fixture["folder"])
+
+        # The recorder: the driver starts it, it starts the app in its own
+        # root and keeps the app's PID and exit code where this harness can
+        # read them.
         recorder = os.path.join(work, "recorder.sh")
+        app_pid_file = os.path.join(work, "app.pid")
+        start_app = ["/bin/sh", "-c", 'echo $$ > "$0"; exec "$@"', app_pid_file, os.path.abspath(args.app)]
         with open(recorder, "w") as f:
             f.write("#!/bin/sh\n"
-                    f"'{os.path.abspath(args.app)}' \"$@\" &\n"
-                    f"echo $! > '{work}/app.pid'\n"
+                    + " ".join(shlex.quote(a) for a in own_root([work], fixture["files"]) + start_app)
+                    + ' "$@" &\n'
                     "wait $!\ncode=$?\n"
-                    f"echo $code > '{work}/app.rc'\n"
+                    f"echo $code > {shlex.quote(os.path.join(work, 'app.rc'))}\n"
                     "exit $code\n")
         os.chmod(recorder, 0o755)
 
+        desktop_log = os.path.join(work, "desktop.log")
+        proxy = "http://127.0.0.1:%d" % refusing.getsockname()[1]
         port = free_port()
         driver_proc = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         procs.append(driver_proc)
         driver = Driver(port)
         wait_for(lambda: _ready(driver), "WebKitWebDriver")
-        driver.start(recorder, ["--tindral-allow-automation"])
-        app_pid = int(wait_for(lambda: _read(os.path.join(work, "app.pid")), "the app's PID"))
+        driver.start(recorder, ["--tindral-allow-automation", "--tindral-network-proxy=" + proxy,
+                                "--tindral-record-desktop=" + desktop_log])
+        app_pid = int(wait_for(lambda: _read(app_pid_file), "the app's PID"))
 
         # The window's form, as the window manager sees it.
         win = wait_for(lambda: run(["xdotool", "search", "--name", TITLE], env).stdout.split(), "the window")[0]
@@ -194,7 +357,7 @@ def main():
         check(f'"{TITLE}"' in name, "the title: " + name.strip())
 
         # The page comes from the asset set under the application's origin.
-        wait_for(lambda: driver.execute("return document.readyState") == "complete", "the page")
+        wait_for_page(driver)
         url = driver.get("url")
         check(url == "tindral://localhost/index.html", "the page's URL: " + str(url))
         fetched = driver.execute("return fetch('/index.html').then(r => r.text())")
@@ -216,10 +379,11 @@ def main():
         check(wrong.get("posted") and wrong.get("answer", "").startswith("eCall refused"),
               "a wrong key is refused: " + json.dumps(wrong))
 
-        png = driver.get("screenshot")
-        with open(os.path.join(args.output, "window.png"), "wb") as f:
-            f.write(base64.b64decode(png))
-        print("screenshot: " + os.path.join(args.output, "window.png"))
+        save_screenshot(driver, args.output, "window.png")
+
+        check_web_view_data(driver, work)
+        check_search_flow(driver, env, win, fixture, desktop_log, args.output)
+        check_alert(driver, env, win, app_pid, args.output)
 
         # A foreign page gets no bridge, and its messages are refused.
         driver.navigate("data:text/html,<title>foreign</title><p>foreign</p>")
@@ -236,6 +400,8 @@ def main():
         code = wait_for(lambda: _read(os.path.join(work, "app.rc")), "the app to exit")
         check(code.strip() == "0", "closing the window exits with 0 (got " + code.strip() + ")")
         app_pid = None
+
+        check_data_folders_after_exit(work, os.path.basename(args.app))
     except Exception as e:  # noqa: BLE001 - any harness failure fails the test
         check(False, "harness: " + str(e))
     finally:
@@ -244,7 +410,10 @@ def main():
         if app_pid is not None:
             try:
                 os.kill(app_pid, signal.SIGKILL)
-            except ProcessLookupError:
+                # The recorder then writes the exit code; let it, before the
+                # folder goes.
+                wait_for(lambda: os.path.exists(os.path.join(work, "app.rc")), "the recorder", timeout=5)
+            except (ProcessLookupError, RuntimeError):
                 pass
         for p in reversed(procs):
             p.terminate()
@@ -252,10 +421,163 @@ def main():
                 p.wait(timeout=5)
             except subprocess.TimeoutExpired:
                 p.kill()
+        refusing.close()
+        for folder in fixtures:
+            shutil.rmtree(folder, ignore_errors=True)
         shutil.rmtree(work, ignore_errors=True)
 
     print(f"{len(failures)} failure(s)")
     return 1 if failures else 0
+
+
+def check_web_view_data(driver, work):
+    """The web view keeps its data in the local-data folder's "webkitgtk", which
+    the file-system plugin refuses to the page, though it lets the page read
+    the local-data folder around it."""
+    local_data = os.path.join(work, ".local", "share", IDENTIFIER)
+    listed = driver.execute(INVOKE, ["plugin:fs|read_dir", {"path": local_data}])
+    entries = listed.get("value") if listed.get("ok") else None
+    check(isinstance(entries, list) and {"name": "webkitgtk", "isDirectory": True, "isFile": False,
+                                         "isSymlink": False} in entries,
+          "the web view's data is in $APPLOCALDATA/webkitgtk: " + json.dumps(listed))
+    inside = driver.execute(INVOKE, ["plugin:fs|read_dir", {"path": os.path.join(local_data, "webkitgtk")}])
+    check(inside.get("ok") is False and "forbidden path" in str(inside.get("error")),
+          "the page may not read the web view's data: " + json.dumps(inside))
+
+
+def check_data_folders_after_exit(work, app_name):
+    """The web view's data is in the application's folder, and nothing went to
+    the folders named after the executable, where WebKit keeps it by default."""
+    web_data = os.path.join(work, ".local", "share", IDENTIFIER, "webkitgtk")
+    check(os.path.isdir(web_data) and bool(os.listdir(web_data)), "the web view wrote its data to " + web_data)
+    strays = [os.path.join(base, app_name) for base in (os.path.join(work, ".local", "share"),
+                                                       os.path.join(work, ".cache"))
+              if os.path.exists(os.path.join(base, app_name))]
+    check(not strays, "no folders named after the executable: " + (", ".join(strays) or "none"))
+
+
+def make_fixture():
+    """Three files in a folder below /tmp; a word that no other file has is in
+    the names of two of them, so a search for it must list exactly those."""
+    word = "tindrale2e" + secrets.token_hex(6)
+    folder = tempfile.mkdtemp(prefix="tindral-e2e-fixture-", dir="/tmp")
+    names = {"invoice": f"invoice_2024_{word}.pdf", "notes": f"notes_{word}.txt"}
+    for file_name in list(names.values()) + ["Cargo.toml"]:
+        with open(os.path.join(folder, file_name), "w") as f:
+            f.write("tindral end-to-end fixture\n")
+    paths = {key: os.path.join(folder, file_name) for key, file_name in names.items()}
+    files = [os.path.join(folder, n) for n in sorted(os.listdir(folder))]
+    return {"word": word, "folder": folder, "names": names, "paths": paths, "files": files}
+
+
+def check_search_flow(driver, env, win, fixture, desktop_log, output):
+    """From the search box to the rows, then Enter, Ctrl+Enter and ArrowDown+Enter."""
+    drives = driver.execute(INVOKE, ["list_connected_drives", {}])
+    root = drives["value"][0]["letter"]
+    check(fixture["folder"].startswith(root), f"the fixture {fixture['folder']} is below the first drive {root}")
+    names, paths = fixture["names"], fixture["paths"]
+
+    # At start the empty query lists every file below the first drive: in the
+    # app's own root, the three fixture files, in path order.
+    everything = [{"name": os.path.basename(f), "path": f} for f in fixture["files"]]
+    try:
+        rows = wait_for(lambda: _rows_if(driver, everything), "the start listing", timeout=30, step=0.2)
+    except RuntimeError:
+        rows = driver.execute(ROWS)
+    check(rows == everything, "at start the list holds every file of the drive: " + json.dumps(rows))
+
+    expected = [{"name": names["invoice"], "path": paths["invoice"]},
+                {"name": names["notes"], "path": paths["notes"]}]
+
+    # Both files contain the word; only the invoice also "invoice", so it
+    # scores higher and comes first (equal scores keep the index's own order).
+    box = driver.find('input[type="text"]')
+    driver.type_into(box, fixture["word"] + " invoice")
+    try:
+        rows = wait_for(lambda: _rows_if(driver, expected), "the fixture's rows", timeout=60, step=0.2)
+    except RuntimeError:
+        rows = driver.execute(ROWS)
+    check(rows == expected, "the query lists exactly the two matching files, the better match first: " + json.dumps(rows))
+    footer = driver.execute("return document.body.innerText")
+    check("2 matches" in footer, "the footer counts 2 matches")
+    save_screenshot(driver, output, "hud.png")
+
+    # The search box keeps the focus; the keys act on the selected row.
+    driver.keys([KEY_ENTER])
+    driver.keys([KEY_CONTROL, KEY_ENTER])
+    driver.keys([KEY_ARROW_DOWN], [KEY_ENTER])
+    want = [f"open\t{paths['invoice']}", f"reveal\t{paths['invoice']}", f"open\t{paths['notes']}"]
+    try:
+        wait_for(lambda: _lines(desktop_log) == want, "the open and reveal requests", timeout=20)
+    except RuntimeError:
+        pass
+    check(_lines(desktop_log) == want,
+          "Enter opens, Ctrl+Enter reveals, ArrowDown moves the selection: " + json.dumps(_lines(desktop_log)))
+
+    toggle = driver.find('button[title="Expand to Full Workspace"]')
+    driver.click(toggle)
+    wait_for(lambda: driver.execute(
+        "return document.querySelector('button[title=\"Dock to Floating HUD\"]') !== null"), "the Workspace layout")
+    time.sleep(0.5)  # the layout animates its change over 200 ms
+    check(driver.execute(ROWS) == expected, "the Workspace layout shows the same rows")
+    save_screenshot(driver, output, "workspace.png")
+    geometry = run(["xdotool", "getwindowgeometry", win], env).stdout
+    check("Geometry: 720x520" in geometry, "the layout toggle keeps the window's size")
+
+
+def check_alert(driver, env, win, app_pid, output):
+    """alert() shows the native message dialog over the window; closing it
+    settles the page's promise."""
+    driver.execute(START_ALERT, ["Hello from the end-to-end test"])
+    main_id = int(win)
+
+    def dialogs():
+        found = run(["xdotool", "search", "--onlyvisible", "--pid", str(app_pid)], env).stdout.split()
+        return [int(w) for w in found if int(w) != main_id]
+
+    try:
+        found = wait_for(dialogs, "the message dialog", timeout=20)
+    except RuntimeError:
+        check(False, "alert() shows a second window of the app")
+        return
+    check(len(found) == 1, f"alert() shows one more window ({len(found)})")
+    dialog = str(found[0])
+    props = run(["xprop", "-id", dialog, "_NET_WM_WINDOW_TYPE", "WM_TRANSIENT_FOR", "_NET_WM_STATE"], env).stdout
+    check("_NET_WM_WINDOW_TYPE_DIALOG" in props, "it is a dialog: " + props.strip().replace("\n", "; "))
+    transient = props.split("WM_TRANSIENT_FOR(WINDOW): window id # ")
+    check(len(transient) == 2 and int(transient[1].split()[0], 16) == main_id, "it belongs to the main window")
+    check("_NET_WM_STATE_MODAL" in props, "it is modal")
+    check(driver.execute("return window.__e2eAlert") == "pending", "alert() waits while the dialog is open")
+    importer = "/usr/bin/import"
+    if os.access(importer, os.X_OK):
+        shot = os.path.join(output, "alert.png")
+        if run([importer, "-window", "root", shot], env).returncode == 0:
+            print("screenshot: " + shot)
+    else:
+        print("no alert.png: ImageMagick's import is not installed")
+
+    run(["xdotool", "windowactivate", "--sync", dialog], env)
+    run(["xdotool", "key", "--clearmodifiers", "Return"], env)
+    try:
+        wait_for(lambda: not dialogs(), "the dialog to close", timeout=20)
+    except RuntimeError:
+        check(False, "Return closes the dialog")
+        run(["wmctrl", "-i", "-c", hex(int(dialog))], env)
+        return
+    try:
+        wait_for(lambda: driver.execute("return window.__e2eAlert") != "pending", "the promise", timeout=20)
+    except RuntimeError:
+        pass
+    outcome = driver.execute("return window.__e2eAlert")
+    check(outcome == "settled: undefined", "closing the dialog settles alert()'s promise: " + str(outcome))
+
+
+def save_screenshot(driver, output, name):
+    png = driver.get("screenshot")
+    path = os.path.join(output, name)
+    with open(path, "wb") as f:
+        f.write(base64.b64decode(png))
+    print("screenshot: " + path)
 
 
 def check_launch_failure(shipped):
@@ -266,6 +588,19 @@ def check_launch_failure(shipped):
     check(p.returncode == -signal.SIGABRT, f"a launch failure aborts (status {p.returncode})")
     check(len(lines) == 1 and "Failed to launch Tindral: Error { text: " in lines[0],
           "a launch failure reports once: " + (lines[0] if lines else p.stderr.strip()[:300]))
+
+
+def _rows_if(driver, expected):
+    rows = driver.execute(ROWS)
+    return rows if rows == expected else None
+
+
+def _lines(path):
+    try:
+        with open(path) as f:
+            return f.read().splitlines()
+    except FileNotFoundError:
+        return []
 
 
 def _ready(driver):

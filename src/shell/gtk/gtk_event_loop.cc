@@ -43,7 +43,8 @@ struct WebWindow {
 
 class GtkEventLoop final : public EventLoop {
  public:
-  explicit GtkEventLoop(GtkShellOptions options) : options_(options) {}
+  GtkEventLoop(GtkShellOptions options, std::string identifier)
+      : options_(std::move(options)), identifier_(std::move(identifier)) {}
 
   int run(std::function<void()> on_ready) override {
     on_ready_ = std::move(on_ready);
@@ -121,7 +122,7 @@ class GtkEventLoop final : public EventLoop {
   }
 
  private:
-  WebKitWebContext* web_context(const AssetSet* assets);
+  Result<WebKitWebContext*> web_context(const AssetSet* assets);
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                              gpointer data);
   static void on_destroyed(GtkWidget* widget, gpointer data);
@@ -129,15 +130,33 @@ class GtkEventLoop final : public EventLoop {
   static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data);
 
   GtkShellOptions options_;
+  std::string identifier_;
   std::function<void()> on_ready_;
   int exit_code_ = 0;
   WebKitWebContext* context_ = nullptr;
   std::vector<std::unique_ptr<WebWindow>> windows_;
 };
 
-WebKitWebContext* GtkEventLoop::web_context(const AssetSet* assets) {
+Result<WebKitWebContext*> GtkEventLoop::web_context(const AssetSet* assets) {
   if (context_ != nullptr) return context_;
-  context_ = webkit_web_context_new();
+  // The web view's data and caches go below the application's own
+  // local-data folder, where the file-system plugin's rule for the web
+  // view's data points, not to the folders named after the executable that
+  // WebKit would pick.
+  Result<std::string> local_data = app_folder(UserFolder::kLocalData, identifier_);
+  if (!local_data.ok()) return Error::plain("no folder for the web view's data: " + local_data.error().text);
+  gchar* folder = g_build_filename(local_data->c_str(), std::string(kWebViewDataFolder).c_str(), nullptr);
+  WebKitWebsiteDataManager* data =
+      webkit_website_data_manager_new("base-data-directory", folder, "base-cache-directory", folder, nullptr);
+  g_free(folder);
+  if (!options_.network_proxy.empty()) {
+    WebKitNetworkProxySettings* proxy =
+        webkit_network_proxy_settings_new(options_.network_proxy.c_str(), nullptr);
+    webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
+    webkit_network_proxy_settings_free(proxy);
+  }
+  context_ = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
   register_asset_scheme(context_, assets);
   if (options_.allow_automation) {
     webkit_web_context_set_automation_allowed(context_, TRUE);
@@ -203,6 +222,9 @@ Result<void> GtkEventLoop::create_window(WindowParams params) {
   w->params = std::move(params);
   const WindowConfig& config = *w->params.config;
 
+  Result<WebKitWebContext*> web = web_context(w->params.assets);
+  if (!web.ok()) return web.error();
+
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const std::string own_pages = std::string(kAppOrigin) + "/*";
   const gchar* allow_list[] = {own_pages.c_str(), nullptr};
@@ -220,8 +242,8 @@ Result<void> GtkEventLoop::create_window(WindowParams params) {
   const std::string signal = std::string("script-message-with-reply-received::") + kChannel;
   g_signal_connect(content, signal.c_str(), G_CALLBACK(&GtkEventLoop::on_message), w.get());
 
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(w->params.assets),
-                                            "user-content-manager", content, "is-controlled-by-automation",
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", *web, "user-content-manager",
+                                            content, "is-controlled-by-automation",
                                             options_.allow_automation ? TRUE : FALSE, nullptr));
   g_object_unref(content);
   w->view = view;
@@ -300,12 +322,13 @@ Result<void> GtkEventLoop::create_window(WindowParams params) {
 
 }  // namespace
 
-Result<std::unique_ptr<EventLoop>> make_gtk_event_loop(const GtkShellOptions& options) {
+Result<std::unique_ptr<EventLoop>> make_gtk_event_loop(const GtkShellOptions& options,
+                                                       std::string_view identifier) {
   // GTK's loop and widgets belong to the thread that created them; a loop
   // made elsewhere would be unusable, so this is a broken invariant.
   if (!platform::is_main_thread()) platform::fatal("the event loop must be created on the main thread");
   if (!gtk_init_check(nullptr, nullptr)) return Error::plain("GTK could not be initialised: no display");
-  return std::unique_ptr<EventLoop>(new GtkEventLoop(options));
+  return std::unique_ptr<EventLoop>(new GtkEventLoop(options, std::string(identifier)));
 }
 
 }  // namespace tindral::shell::gtk

@@ -2,6 +2,8 @@
 #define TINDRAL_SHELL_GTK_GTK_EVENT_LOOP_H_
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/result.h"
 #include "shell/event_loop.h"
@@ -12,12 +14,24 @@ struct GtkShellOptions {
   // Lets WebKitWebDriver drive the window. Only the test launcher sets it,
   // and only when started with its own argument; the shipped program never.
   bool allow_automation = false;
+  // Sends every http and https request of the web view through this proxy
+  // ("http://127.0.0.1:PORT"); empty: the system's proxy settings. Only the
+  // test launcher sets it, to a port that refuses connections, so that the
+  // page's outside links fail at once instead of waiting on name look-ups.
+  std::string network_proxy;
 };
 
+// The folder of the application's local-data folder that holds the web
+// view's data and caches.
+inline constexpr std::string_view kWebViewDataFolder = "webkitgtk";
+
 // Initialises GTK on the calling thread and returns the event loop and
-// window layer over it. Fails when there is no display to connect to.
+// window layer over it. `identifier` names the application's own folders
+// (app_folder()); the web view keeps its data in kWebViewDataFolder of the
+// local-data folder. Fails when there is no display to connect to.
 // REQUIRES: the process's main thread; called elsewhere it is fatal.
-Result<std::unique_ptr<EventLoop>> make_gtk_event_loop(const GtkShellOptions& options);
+Result<std::unique_ptr<EventLoop>> make_gtk_event_loop(const GtkShellOptions& options,
+                                                       std::string_view identifier = {});
 
 }  // namespace tindral::shell::gtk
 
