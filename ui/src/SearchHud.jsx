@@ -207,7 +207,7 @@ export default function SearchHud() {
           <select
             value={scope}
             onChange={(event) => setScope(event.target.value)}
-            className="rounded-sm border border-zinc-800 bg-zinc-900 px-2 py-0.5 font-mono text-[11px] text-zinc-300 outline-none"
+            className="appearance-none rounded-sm border border-zinc-800 bg-zinc-900 px-2 py-0.5 font-mono text-[11px] text-zinc-300 outline-none"
           >
             {drives.map((drive) => (
               <option key={drive.letter} value={drive.letter}>
