@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -133,8 +134,10 @@ struct Signing {
 class UpdaterTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // ctest runs each test of the suite as a process of its own, side by side:
+    // each needs a folder and a server of its own.
     dir_ = fs::temp_directory_path() /
-           ("tindral-updater-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+           ("tindral-updater-" + std::to_string(std::random_device{}()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "www");
     const std::string d = dir_.string();
