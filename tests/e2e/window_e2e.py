@@ -128,6 +128,13 @@ def own_root(folders, files):
     return args
 
 
+def app_folders(app):
+    """The folder of the launcher when the app's own root would hide it: every
+    top-level folder but /tmp stays reachable there through its link."""
+    folder = os.path.dirname(os.path.realpath(app))
+    return [folder] if folder == "/tmp" or folder.startswith("/tmp/") else []
+
+
 def run(args, env):
     return subprocess.run(args, env=env, capture_output=True, text=True, timeout=30)
 
@@ -323,7 +330,7 @@ def main():
         start_app = ["/bin/sh", "-c", 'echo $$ > "$0"; exec "$@"', app_pid_file, os.path.abspath(args.app)]
         with open(recorder, "w") as f:
             f.write("#!/bin/sh\n"
-                    + " ".join(shlex.quote(a) for a in own_root([work], fixture["files"]) + start_app)
+                    + " ".join(shlex.quote(a) for a in own_root([work] + app_folders(args.app), fixture["files"]) + start_app)
                     + ' "$@" &\n'
                     "wait $!\ncode=$?\n"
                     f"echo $code > {shlex.quote(os.path.join(work, 'app.rc'))}\n"
