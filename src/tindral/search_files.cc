@@ -39,8 +39,9 @@ double elapsed_ms(std::chrono::steady_clock::time_point start, std::chrono::stea
 SearchResponse search_files(IndexEngine& engine, std::string_view scope, std::string_view query,
                             std::optional<std::string_view> extension_filter) {
   const auto start = std::chrono::steady_clock::now();
-  const uint64_t total_scanned = engine.scan(std::string(scope));
-  const bool query_is_empty = to_lower(trim_white_space(query)).empty();
+  const uint64_t total_scanned = engine.scan(scope);
+  // Lower-casing never empties a text, so the trimmed query alone decides.
+  const bool query_is_empty = trim_white_space(query).empty();
   const std::optional<std::string> filter = settle_filter(extension_filter);
   // The engine lower-cases and splits the query itself, untrimmed.
   const std::vector<std::string> paths = query_is_empty ? engine.all_paths() : engine.search(query);
