@@ -106,7 +106,7 @@ void Application::create_windows() {
     params.scripts = page_scripts();
     params.assets = &context_.assets;
     params.on_message = [this](std::string_view message, std::string_view url,
-                             std::function<void(Reply)> complete) {
+                               std::function<void(Reply)> complete) {
       handle_page_message(message, url, std::move(complete));
     };
     Result<void> made = loop_->create_window(std::move(params));

@@ -44,14 +44,20 @@ struct PackageInfo {
   std::string crate_name;  // the module name the executable is built under
 };
 
-enum class WebviewInstallMode { kDownloadBootstrapper, kEmbedBootstrapper, kOfflineInstaller, kFixedRuntime, kSkip };
+enum class WebviewInstallMode {
+  kDownloadBootstrapper,
+  kEmbedBootstrapper,
+  kOfflineInstaller,
+  kFixedRuntime,
+  kSkip
+};
 
 struct ApplicationConfig {
   std::string product_name;
   std::string version;
   std::string identifier;
   std::vector<WindowConfig> windows;
-  std::string dev_url;   // development server address
+  std::string dev_url;  // development server address
   std::string frontend_dist;
   std::vector<std::string> icons;
   WebviewInstallMode webview_install_mode = WebviewInstallMode::kDownloadBootstrapper;

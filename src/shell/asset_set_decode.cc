@@ -1,11 +1,10 @@
 // AssetSet::get: Brotli decoding, which only the Linux build has.
-#include "shell/asset_set.h"
+#include <brotli/decode.h>
 
 #include <string>
 
-#include <brotli/decode.h>
-
 #include "platform/fatal.h"
+#include "shell/asset_set.h"
 
 namespace tindral::shell {
 

@@ -1,9 +1,9 @@
 // The shell's decision on plugin commands, with the tables built for this
 // target.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "config/acl/resolved_access_rules.h"
 #include "shell/access_rules.h"

@@ -1,11 +1,12 @@
 // The dialog plugin's message dialog in a real GTK session (run under Xvfb):
 // it is modal to window "main", and the user's answer completes the call.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-#include <gtk/gtk.h>
 #include <nlohmann/json.hpp>
 
 #include "shell/application_context.h"

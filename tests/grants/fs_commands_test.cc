@@ -1,14 +1,15 @@
 // The file-system plugin's commands inside and outside their scope.
+#include "shell/plugins/fs_commands.h"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include "shell/plugins/fs_commands.h"
 
 namespace tindral::shell {
 namespace {

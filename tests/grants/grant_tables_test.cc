@@ -1,11 +1,12 @@
 // The resolved grant tables of both targets, checked against the list of
 // what window "main" is granted.
+#include <gtest/gtest.h>
+
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "config/acl/resolved_access_rules.h"

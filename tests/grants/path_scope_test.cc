@@ -1,12 +1,12 @@
 // The file-system scope of window "main": the application's folders, less the
 // web view's own data, and nothing that climbs out of them.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "config/acl/resolved_access_rules.h"
 #include "platform/path_style.h"

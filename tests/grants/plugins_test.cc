@@ -1,17 +1,19 @@
 // The registered and built-in plugins behind a fake host: what each command
 // answers, and which commands answer that this shell does not offer them.
+#include "shell/plugins/plugins.h"
+
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "config/acl/resolved_access_rules.h"
 #include "shell/application_context.h"
 #include "shell/plugin_host.h"
-#include "shell/plugins/plugins.h"
 
 namespace tindral::shell {
 namespace {

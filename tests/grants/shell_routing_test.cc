@@ -1,12 +1,13 @@
 // Calls from the page through the built application, decided by the tables
 // built for this target: own commands need no grant, granted plugin
 // commands reach their plugin, and the rest fail with the shell's texts.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "config/acl/resolved_access_rules.h"

@@ -1,5 +1,10 @@
 // The self-updater against a local HTTPS server: a test CA, a server
 // certificate for 127.0.0.1 and signing keys are made for the run.
+#include "shell/plugins/updater.h"
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,12 +16,9 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sodium.h>
 
 #include "shell/plugins/update_signature.h"
-#include "shell/plugins/updater.h"
 
 namespace tindral::shell {
 namespace {
@@ -136,8 +138,7 @@ class UpdaterTest : public ::testing::Test {
   static void SetUpTestSuite() {
     // ctest runs each test of the suite as a process of its own, side by side:
     // each needs a folder and a server of its own.
-    dir_ = fs::temp_directory_path() /
-           ("tindral-updater-" + std::to_string(std::random_device{}()));
+    dir_ = fs::temp_directory_path() / ("tindral-updater-" + std::to_string(std::random_device{}()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "www");
     const std::string d = dir_.string();

@@ -5,11 +5,11 @@
 // renders it) that every decoder must give back exactly. Red and blue differ
 // in each opaque colour, so a pixel left in BGRA order does not match.
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
-
-#include <gtest/gtest.h>
 
 #include "platform/icon.h"
 

@@ -2,15 +2,14 @@
 // block, the manifest and the icon group's directory. The test executable
 // links the same resource script as the program.
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 namespace tindral {
 namespace {

@@ -2,9 +2,9 @@
 // the artwork at the size the system reports for icons (the test executable
 // carries the same icon as the program).
 
-#include <optional>
-
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "icons/artwork_pixels.h"
 #include "platform/icon.h"

@@ -1,10 +1,10 @@
 #include "platform/desktop.h"
 
-#include <string>
-#include <vector>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "platform/temp_folder.h"
 

@@ -1,10 +1,10 @@
 #include "platform/drives.h"
 
+#include <gtest/gtest.h>
+
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/fs.h"
 #include "platform/internal/mount_table.h"

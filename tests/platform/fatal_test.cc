@@ -1,11 +1,11 @@
 #include "platform/fatal.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <stdexcept>
 #include <string>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "platform/system.h"
 #include "platform/temp_folder.h"

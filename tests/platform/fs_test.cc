@@ -1,5 +1,8 @@
 #include "platform/fs.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -7,9 +10,6 @@
 #include <optional>
 #include <string>
 #include <type_traits>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "platform/os_error.h"
 #include "platform/temp_folder.h"

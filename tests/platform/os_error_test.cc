@@ -1,9 +1,9 @@
 #include "platform/os_error.h"
 
-#include <string>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "platform/fs.h"
 #include "platform/temp_folder.h"

@@ -1,11 +1,11 @@
 #include "platform/system.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/internal/zone_rules.h"
 

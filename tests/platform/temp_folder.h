@@ -1,13 +1,13 @@
 #ifndef TINDRAL_TESTS_PLATFORM_TEMP_FOLDER_H_
 #define TINDRAL_TESTS_PLATFORM_TEMP_FOLDER_H_
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 #include "platform/path_style.h"
 

@@ -1,9 +1,9 @@
 #include "platform/windows_command_line.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace tindral::platform {
 namespace {

@@ -1,8 +1,8 @@
 #include "platform/wtf8.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace tindral::platform {
 namespace {

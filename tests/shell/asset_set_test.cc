@@ -1,14 +1,14 @@
 #include "shell/asset_set.h"
 
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gio/gio.h>
-#include <gtest/gtest.h>
 
 #include "config/embedded_assets.h"
 

@@ -1,8 +1,8 @@
 #include "shell/gtk/gtk_event_loop.h"
 
-#include <thread>
-
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace tindral::shell::gtk {
 namespace {

@@ -1,10 +1,10 @@
 #include "tindral/format.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <limits>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/fs.h"
 

@@ -1,13 +1,12 @@
 // The date text under chosen zones. The zone comes from TZ, which only the
 // POSIX C library reads, so this suite runs in the Linux build.
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <time.h>
 
 #include <cstdint>
 #include <limits>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/fs.h"
 #include "tindral/format.h"

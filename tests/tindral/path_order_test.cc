@@ -1,11 +1,11 @@
 #include "tindral/path_order.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <compare>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace tindral {
 namespace {

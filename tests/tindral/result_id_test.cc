@@ -1,9 +1,9 @@
 #include "tindral/result_id.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace tindral {
 namespace {

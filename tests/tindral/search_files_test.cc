@@ -1,5 +1,7 @@
 #include "tindral/search_files.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -7,8 +9,6 @@
 #include <string>
 #include <system_error>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/path_style.h"
 #include "temp_tree.h"

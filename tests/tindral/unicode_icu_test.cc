@@ -1,12 +1,12 @@
 // The generated tables checked against ICU, which serves as an independent
 // implementation of the same Unicode rules. ICU is a test dependency only.
-#include <string>
-#include <string_view>
-
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/uversion.h>
+
+#include <string>
+#include <string_view>
 
 #include "tindral/unicode.h"
 

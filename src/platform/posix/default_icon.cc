@@ -1,4 +1,5 @@
-#include "platform/icon.h"
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -8,10 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include "platform/icon.h"
 #include "platform/posix/embedded_icon.h"
 
 namespace tindral::platform {

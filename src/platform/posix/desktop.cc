@@ -1,10 +1,9 @@
 #include "platform/desktop.h"
 
+#include <gio/gio.h>
 #include <sys/stat.h>
 
 #include <string>
-
-#include <gio/gio.h>
 
 #include "platform/os_error.h"
 #include "platform/posix/c_path.h"

@@ -1,9 +1,8 @@
-#include "platform/system.h"
-
 #include <errno.h>
 #include <time.h>
 
 #include "platform/os_error.h"
+#include "platform/system.h"
 
 namespace tindral::platform {
 

@@ -1,5 +1,3 @@
-#include "platform/system.h"
-
 #include <errno.h>
 #include <sys/random.h>
 
@@ -7,6 +5,7 @@
 
 #include "platform/fatal.h"
 #include "platform/os_error.h"
+#include "platform/system.h"
 
 namespace tindral::platform {
 

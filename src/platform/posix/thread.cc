@@ -1,5 +1,3 @@
-#include "platform/system.h"
-
 #include <limits.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -8,6 +6,7 @@
 
 #include "platform/fatal.h"
 #include "platform/os_error.h"
+#include "platform/system.h"
 
 namespace tindral::platform {
 

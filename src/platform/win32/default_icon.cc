@@ -1,5 +1,3 @@
-#include "platform/icon.h"
-
 #include <windows.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/icon.h"
 #include "platform/win32/icon_group.h"
 
 namespace tindral::platform {

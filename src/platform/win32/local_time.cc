@@ -1,9 +1,8 @@
-#include "platform/system.h"
-
 #include <windows.h>
 
 #include "platform/internal/zone_rules.h"
 #include "platform/os_error.h"
+#include "platform/system.h"
 
 namespace tindral::platform {
 namespace {

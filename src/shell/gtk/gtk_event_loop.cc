@@ -1,13 +1,13 @@
 #include "shell/gtk/gtk_event_loop.h"
 
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
 #include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
 
 #include "platform/fatal.h"
 #include "platform/system.h"

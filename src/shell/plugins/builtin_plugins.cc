@@ -1,6 +1,8 @@
 // The shell's own plugins. Those that need a platform service the shell does
 // not have (menus, the event bus to the page, mobile-only queries) are
 // registered with their commands but answer that they are not supported.
+#include <gtk/gtk.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -10,8 +12,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtk/gtk.h>
 
 #include "shell/access_rules.h"
 #include "shell/application_context.h"

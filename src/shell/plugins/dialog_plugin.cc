@@ -1,11 +1,11 @@
 // The dialog plugin: native message, open and save dialogs. Each dialog is
 // modal to window "main" and answers its call when the user closes it; the
 // main loop keeps running meanwhile.
+#include <gtk/gtk.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtk/gtk.h>
 
 #include "shell/plugin_host.h"
 #include "shell/plugins/plugin_support.h"

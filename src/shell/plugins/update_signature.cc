@@ -1,9 +1,9 @@
 #include "shell/plugins/update_signature.h"
 
+#include <sodium.h>
+
 #include <cstring>
 #include <vector>
-
-#include <sodium.h>
 
 namespace tindral::shell {
 namespace {

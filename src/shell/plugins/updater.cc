@@ -1,12 +1,12 @@
 #include "shell/plugins/updater.h"
 
-#include <charconv>
-#include <fstream>
-#include <utility>
-
 #include <curl/curl.h>
 #include <glib.h>
 #include <glib/gstdio.h>
+
+#include <charconv>
+#include <fstream>
+#include <utility>
 
 namespace tindral::shell {
 namespace {

@@ -1,10 +1,9 @@
 // The Linux reveal goes over the session bus; pointing the bus address at
 // nothing shows the failure text without touching a real desktop.
 
-#include <stdlib.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "platform/desktop.h"
 

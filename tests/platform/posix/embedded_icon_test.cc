@@ -14,9 +14,9 @@
 #include <string>
 
 // GoogleTest first: Xlib defines macros (None, Bool) that its headers use as names.
-#include <gtest/gtest.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <gtest/gtest.h>
 
 #include "icons/artwork_pixels.h"
 

@@ -1,13 +1,12 @@
 // The Linux build's local time follows TZ, so the zone can be chosen here.
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <time.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/system.h"
 

@@ -1,11 +1,10 @@
 // A folder its reader may not open. The tests run as root in CI, and root
 // reads everything, so the reads happen in a child that has given up root.
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "platform/fs.h"
 #include "platform/temp_folder.h"

@@ -4,11 +4,11 @@
 
 #include "platform/win32/icon_group.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "icons/artwork_pixels.h"
 

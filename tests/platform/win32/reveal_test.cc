@@ -1,12 +1,11 @@
 // The Windows reveal finds explorer along PATH; with a PATH that holds no
 // explorer it must say so rather than start something else.
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <optional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/desktop.h"
 #include "platform/temp_folder.h"
