@@ -17,7 +17,11 @@ describe('asset set', () => {
       /^assets\/index-[0-9a-z]{8}\.js$/,
       /^index\.html$/,
     ];
-    patterns.forEach((pattern, i) => assert.match(files[i], pattern));
+    // By pattern, not position: the content hashes decide how the two index
+    // files sort.
+    for (const pattern of patterns) {
+      assert.equal(files.filter((file) => pattern.test(file)).length, 1, `${pattern} in ${files.join(', ')}`);
+    }
   });
 
   it('keeps the command module free of styles and imports', async () => {

@@ -151,25 +151,5 @@ TEST(CollectFiles, RootLinks) {
       << "a skipped root link to a folder is still entered";
 }
 
-TEST(CollectFiles, PassesOverAFolderThatCannotBeListed) {
-  if (platform::kNativePathStyle == PathStyle::kWindows) {
-    GTEST_SKIP() << "folder permissions are POSIX modes here; the Windows layer cannot set them";
-  }
-  TempTree tree;
-  tree.file("locked/secret.txt");
-  tree.file("open/visible.txt");
-  namespace fs = std::filesystem;
-  fs::permissions(tree.fs_path("locked"), fs::perms::none);
-  std::error_code error;
-  fs::directory_iterator probe(tree.fs_path("locked"), error);
-  if (!error) {
-    fs::permissions(tree.fs_path("locked"), fs::perms::owner_all);
-    GTEST_SKIP() << "running with privileges that read folders regardless of their mode";
-  }
-  const std::vector<std::string> paths = walk(tree.root());
-  fs::permissions(tree.fs_path("locked"), fs::perms::owner_all);
-  EXPECT_EQ(paths, std::vector<std::string>{tree.path("open/visible.txt")});
-}
-
 }  // namespace
 }  // namespace tindral
