@@ -14,9 +14,11 @@
 #include <string>
 
 // GoogleTest first: Xlib defines macros (None, Bool) that its headers use as names.
+// clang-format off
+#include <gtest/gtest.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <gtest/gtest.h>
+// clang-format on
 
 #include "icons/artwork_pixels.h"
 

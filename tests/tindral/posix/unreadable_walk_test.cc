@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "temp_tree.h"
+#include "tindral/temp_tree.h"
 #include "tindral/walk.h"
 
 namespace tindral {
