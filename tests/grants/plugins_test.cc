@@ -75,6 +75,39 @@ TEST(ProcessPlugin, ExitsWithTheGivenCodeAndRestarts) {
   EXPECT_FALSE(call(*plugin, "kill").has_value());
 }
 
+TEST(ProcessPlugin, ExitCodesAreTheIntRangeAndNothingWrapsIntoIt) {
+  struct Row {
+    const char* name;
+    json code;
+    std::optional<int> exit;  // nullopt: refused, no exit requested
+  };
+  const Row rows[] = {
+      {"largest int", 2147483647, 2147483647},
+      {"smallest int", -2147483647 - 1, -2147483647 - 1},
+      {"one past int", 2147483648LL, std::nullopt},
+      {"one below int", -2147483649LL, std::nullopt},
+      {"2^64 - 1, which wraps to -1 when read signed", json::parse("18446744073709551615"), std::nullopt},
+      {"2^63, which wraps to the smallest int64", json::parse("9223372036854775808"), std::nullopt},
+      {"2^32 - 1, which wraps to -1 as a 32-bit int", json::parse("4294967295"), std::nullopt},
+      {"a fraction", 1.5, std::nullopt},
+      {"a number beyond 64 bits, read as a fraction", json::parse("1e30"), std::nullopt},
+  };
+  for (const Row& row : rows) {
+    FakeHost host;
+    auto plugin = make_process_plugin();
+    ASSERT_TRUE(plugin->initialize(nullptr, host).ok());
+    std::optional<Reply> reply = call(*plugin, "exit", {{"code", row.code}});
+    ASSERT_TRUE(reply.has_value()) << row.name;
+    if (row.exit) {
+      EXPECT_EQ(reply->kind, Reply::Kind::kSuccess) << row.name;
+      EXPECT_EQ(host.exits, std::vector<int>{*row.exit}) << row.name;
+    } else {
+      EXPECT_EQ(reply->kind, Reply::Kind::kFailure) << row.name;
+      EXPECT_TRUE(host.exits.empty()) << row.name;
+    }
+  }
+}
+
 TEST(UpdaterPlugin, NeedsItsSettingsAndStartsNothingByItself) {
   FakeHost host;
   EXPECT_FALSE(make_updater_plugin()->initialize(nullptr, host).ok());
