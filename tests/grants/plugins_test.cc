@@ -3,12 +3,19 @@
 #include "shell/plugins/plugins.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <nlohmann/json.hpp>
 
 #include "config/acl/resolved_access_rules.h"
@@ -30,8 +37,7 @@ class FakeHost : public PluginHost {
   }
   const ApplicationContext& context() const override { return context_; }
   Result<std::string> resolve_path_variable(const std::string& v) const override {
-    if (v == "$APPLOCALDATA" || v == "$APPDATA")
-      return std::string("/nonexistent-tindral/data/com.example.tindral");
+    if (v == "$APPLOCALDATA" || v == "$APPDATA") return data_folder;
     if (v.starts_with("$APP")) return "/nonexistent-tindral/" + v.substr(4) + "/com.example.tindral";
     return Error::plain("unknown " + v);
   }
@@ -41,6 +47,7 @@ class FakeHost : public PluginHost {
   void* main_window_handle() const override { return nullptr; }
 
   ApplicationContext context_;
+  std::string data_folder = "/nonexistent-tindral/data/com.example.tindral";
   std::vector<int> exits;
   int restarts = 0;
 };
@@ -220,6 +227,36 @@ TEST(BuiltinPlugins, ImagesLiveInTheResourceTableUntilClosed) {
   EXPECT_EQ(call(image, "size", {{"rid", rid}})->kind, Reply::Kind::kFailure);
   std::optional<Reply> outside = call(image, "from_path", {{"path", "/etc/passwd"}});
   EXPECT_TRUE(outside->payload.starts_with("forbidden path")) << outside->payload;
+}
+
+TEST(BuiltinPlugins, AnImageFromAPathIsReadFromAFileInTheScopeOnly) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("tindral-image-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  FakeHost host;
+  host.data_folder = dir.string();
+  auto all = make_builtin_plugins();
+  for (auto& p : all) ASSERT_TRUE(p->initialize(nullptr, host).ok());
+  Plugin& image = builtin(all, "image");
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 3, 2);
+  ASSERT_TRUE(gdk_pixbuf_save(pixbuf, (dir / "dot.png").c_str(), "png", nullptr, nullptr));
+  g_object_unref(pixbuf);
+  std::optional<Reply> read = call(image, "from_path", {{"path", (dir / "dot.png").string()}});
+  ASSERT_TRUE(read && read->kind == Reply::Kind::kSuccess) << (read ? read->payload : "");
+  EXPECT_EQ(call(image, "size", {{"rid", json::parse(read->payload)}})->payload, R"({"height":2,"width":3})");
+  // A FIFO would hold the event loop until someone wrote to it.
+  ASSERT_EQ(mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+  auto fifo = std::async(std::launch::async, [&] {
+    return call(image, "from_path", {{"path", (dir / "pipe.png").string()}});
+  });
+  if (fifo.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "from_path waited on a FIFO";
+    std::ofstream(dir / "pipe.png") << "x";
+  }
+  std::optional<Reply> refused = fifo.get();
+  EXPECT_EQ(refused->kind, Reply::Kind::kFailure);
+  fs::remove_all(dir);
 }
 
 }  // namespace

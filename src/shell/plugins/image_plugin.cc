@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/opened_entry.h"
 #include "shell/access_rules.h"
 #include "shell/application_context.h"
 #include "shell/plugins/image_resources.h"
@@ -51,16 +52,27 @@ class ImagePlugin : public TablePlugin {
       if (!p.ok()) return p.error();
       // Reading through an image is still reading a file: the page reaches
       // no more of the file system this way than through the fs plugin.
+      // Like the fs plugin, it checks what it opened, not only the name.
       const auto& scopes = host().context().access_rules.plugin_scopes;
-      auto scope = scopes.find("fs");
-      Result<std::string> path =
-          check_path_scope(scope == scopes.end() ? Scope{} : scope->second, *p,
-                           [this](const std::string& v) { return host().resolve_path_variable(v); });
+      auto found = scopes.find("fs");
+      const Scope scope = found == scopes.end() ? Scope{} : found->second;
+      const auto resolve = [this](const std::string& v) { return host().resolve_path_variable(v); };
+      Result<std::string> path = check_path_scope(scope, *p, resolve);
       if (!path.ok()) return path.error();
-      GError* error = nullptr;
-      GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path->c_str(), &error);
-      if (pixbuf == nullptr) return gerror("cannot read the image", error);
-      return keep_image(pixbuf);
+      Result<platform::OpenedEntry> file = platform::open_entry_for_reading(*path);
+      if (!file.ok()) return Error::plain("cannot read the image: " + file.error().text);
+      if (!check_path_scope(scope, file->resolved_path(), resolve).ok()) {
+        return Error::plain("forbidden path: " + *p);
+      }
+      std::vector<uint8_t> data;
+      uint8_t chunk[64 * 1024];
+      for (;;) {
+        Result<size_t> n = file->read(reinterpret_cast<char*>(chunk), sizeof chunk);
+        if (!n.ok()) return Error::plain("cannot read the image: " + n.error().text);
+        if (*n == 0) break;
+        data.insert(data.end(), chunk, chunk + *n);
+      }
+      return decode(data);
     });
     add("rgba", [](const json& a) -> Result<json> {
       Result<GdkPixbuf*> image = image_of(a);
