@@ -8,6 +8,8 @@ WebKitWebDriver and the test launcher, it prints:
 - painted: seconds from the window's appearance to the result list painted;
 - ArrowDown: milliseconds from the key's event to the moved selection painted
   (median and worst of several presses), with the list on screen;
+- an idle frame: milliseconds from a script to the task after the next frame,
+  with nothing changed, the floor under the two key figures;
 - typed key: milliseconds from the key's event to the character painted in the
   search box, with the list on screen;
 - the bridge's round trip for the same search made again from the page, and
@@ -77,6 +79,12 @@ window.addEventListener('keydown', function listener(event) {
   }));
 }, true);
 return true;
+"""
+
+# A frame with nothing changed: the floor under the two key figures.
+IDLE_FRAME = """
+const start = performance.now();
+return new Promise((resolve) => requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start))));
 """
 
 ROUND_TRIP = """
@@ -226,6 +234,8 @@ def run_size(args, files, display):
         result["rows"] = painted["rows"]
         result["painted"] = f"{painted['at'] / 1000 - appeared['at']:.2f} s"
 
+        idle = [poll(driver, IDLE_FRAME, [], time.time() + args.cap) or 0 for _ in range(5)]
+        result["idle"] = f"median {statistics.median(idle):.1f} ms"
         arrows, arrow_scripts, moved = [], [], True
         for _ in range(ARROW_PRESSES):
             value = measure_key(driver, "ArrowDown", [KEY_ARROW_DOWN], time.time() + args.cap)
@@ -293,6 +303,7 @@ def main():
         r = run_size(args, files, args.display)
         print(f"{files} files ({r.get('fixture', '')}): {r.get('rows', '?')} rows")
         print(f"  painted after the window appeared: {r['painted']}")
+        print(f"  a frame with nothing changed: {r.get('idle', 'not measured')}")
         print(f"  ArrowDown shown: {r.get('arrow', 'not measured')}")
         print(f"  typed key shown: {r.get('typed', 'not measured')}")
         print(f"  bridge round trip: {r.get('round_trip', 'not measured')}")
