@@ -16,7 +16,7 @@ WebKitWebDriver and the test launcher, it prints:
   the part of it spent in JSON.parse;
 - the web process's resident memory (now and at its peak).
 
-  window_bench.py --app build/linux/launcher/tindral_automation \\
+  window_bench.py --app build/linux/tests/tindral_automation \\
                   --make-fixture build/linux/bench/make_fixture [--files 10000,50000,200000] [--cap 300]
 
 A size whose list is not painted within --cap seconds is reported as such.
@@ -289,7 +289,7 @@ def mb(pair):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True, help="the test launcher, build/linux/launcher/tindral_automation")
+    parser.add_argument("--app", required=True, help="the test launcher, build/linux/tests/tindral_automation")
     parser.add_argument("--make-fixture", required=True, help="build/linux/bench/make_fixture")
     parser.add_argument("--files", default="10000,50000,200000")
     parser.add_argument("--cap", type=float, default=300, help="seconds to wait for the list to be painted")
