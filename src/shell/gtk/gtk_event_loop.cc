@@ -13,6 +13,7 @@
 #include "platform/system.h"
 #include "shell/application_context.h"
 #include "shell/gtk/asset_scheme.h"
+#include "shell/gtk/reply_value.h"
 
 namespace tindral::shell::gtk {
 namespace {
@@ -186,14 +187,10 @@ gboolean GtkEventLoop::on_message(WebKitUserContentManager*, JSCValue* value, We
   g_object_ref(js);
   webkit_script_message_reply_ref(reply);
   auto complete = [js, reply](Reply r) {
-    // "s" + the JSON text of the value, or "e" + the error text; the bridge
-    // resolves or rejects the page's promise from it.
-    std::string text = (r.kind == Reply::Kind::kSuccess ? "s" : "e") + r.payload;
-    GBytes* bytes = g_bytes_new(text.data(), text.size());
-    JSCValue* answer = jsc_value_new_string_from_bytes(js, bytes);
+    // The bridge resolves or rejects the page's promise from the tagged text.
+    JSCValue* answer = reply_to_js_string(js, std::move(r));
     webkit_script_message_reply_return_value(reply, answer);
     g_object_unref(answer);
-    g_bytes_unref(bytes);
     webkit_script_message_reply_unref(reply);
     g_object_unref(js);
   };
