@@ -162,6 +162,27 @@ TEST(IndexScan, DriveLetterCaseGivesTheSameKeys) {
   EXPECT_EQ(engine.size(), 4u);
 }
 
+TEST(IndexScan, VerbatimSpellingsOfOneFolderGiveTheSameKeys) {
+  if (platform::kNativePathStyle != platform::PathStyle::kWindows) {
+    GTEST_SKIP() << "verbatim paths exist only on Windows; the key rule itself is tested in path_key_test";
+  }
+  TempTree tree;
+  tree.file("audit/a.txt");
+  tree.file("audit/sub/b.txt");
+  tree.file("audit/sub/c.txt");
+  std::string upper = "\\\\?\\" + tree.path("audit");
+  ASSERT_EQ(upper[5], ':');
+  upper[4] = static_cast<char>(std::toupper(upper[4]));
+  std::string lower = upper;
+  lower[4] = static_cast<char>(std::tolower(lower[4]));
+  IndexEngine engine;
+  ASSERT_EQ(engine.scan(upper), 3u);
+  EXPECT_EQ(engine.scan(lower), 3u);
+  EXPECT_EQ(engine.scan(upper + "\\"), 3u);
+  EXPECT_EQ(engine.size(), 3u);
+  EXPECT_TRUE(engine.find(lower + "\\sub\\\\b.txt").has_value());
+}
+
 TEST(IndexScan, OverlappingScansFromSeveralThreads) {
   TempTree tree;
   for (int i = 0; i < 400; ++i) tree.file("d" + std::to_string(i % 8) + "/f" + std::to_string(i));
