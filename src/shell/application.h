@@ -1,6 +1,7 @@
 #ifndef TINDRAL_SHELL_APPLICATION_H_
 #define TINDRAL_SHELL_APPLICATION_H_
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,10 +44,12 @@ class Application final : public PluginHost {
   // run_loop(), then ends the process with its code. Nothing is torn down.
   [[noreturn]] void run_event_loop();
 
-  // One message from the bridge. Refuses it unless it carries the run's key
-  // and comes from a page of the application's own origin; otherwise hands
-  // the call to the plugin path ("plugin:" names) or the command handler.
-  // `complete` is called once, on the main thread. Main thread.
+  // One message from the bridge. Refuses it unless it comes from a page of
+  // the application's own origin, is a JSON object nested at most
+  // kMaxMessageDepth deep (a malformed message otherwise) and carries the
+  // run's key; otherwise hands the call to the plugin path ("plugin:" names)
+  // or the command handler. A \u escape of an unpaired surrogate reads as
+  // U+FFFD. `complete` is called once, on the main thread. Main thread.
   void handle_page_message(std::string_view message, std::string_view page_url,
                            std::function<void(Reply)> complete);
 
@@ -78,6 +81,10 @@ class Application final : public PluginHost {
   CommandHandler handler_;
   std::unique_ptr<EventLoop> loop_;
 };
+
+// The deepest nesting of arrays and objects that a page message may have,
+// the message's own object counting as one.
+inline constexpr size_t kMaxMessageDepth = 128;
 
 // The bridge script as embedded: a function expression of the key.
 std::string_view bridge_script();
