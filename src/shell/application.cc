@@ -166,11 +166,15 @@ void Application::run_event_loop() {
 
 std::vector<std::string> Application::page_scripts() const {
   std::vector<std::string> scripts;
-  scripts.push_back(std::string(bridge_script()) + "(\"" + key_ + "\");");
+  scripts.push_back(std::string(bridge_script()) + "(null);");
   for (const auto& plugin : plugins_.plugins()) {
     for (auto& s : plugin->page_scripts()) scripts.push_back(std::move(s));
   }
   return scripts;
+}
+
+std::string Application::bridge_world_script() const {
+  return std::string(bridge_script()) + "(\"" + key_ + "\");";
 }
 
 void Application::create_windows() {
@@ -181,6 +185,7 @@ void Application::create_windows() {
     params.icon = context_.default_window_icon ? &*context_.default_window_icon : nullptr;
     params.url = page_url(window);
     params.scripts = page_scripts();
+    params.bridge_script = bridge_world_script();
     params.assets = &context_.assets;
     params.on_message = [this](std::string_view message, std::string_view url,
                                std::function<void(Reply)> complete) {

@@ -53,9 +53,14 @@ class Application final : public PluginHost {
   void handle_page_message(std::string_view message, std::string_view page_url,
                            std::function<void(Reply)> complete);
 
-  // The scripts injected into every own page at document start: the bridge
-  // applied to the run's key, then each plugin's page scripts in list order.
+  // The scripts injected into the top frame of every own page at document
+  // start, where the page's own scripts run: the bridge's page side (it holds
+  // no key), then each plugin's page scripts in list order.
   std::vector<std::string> page_scripts() const;
+
+  // The bridge applied to the run's key, for the bridge's own script world
+  // of the top frame of every own page, which page scripts cannot reach.
+  std::string bridge_world_script() const;
 
   const PluginRegistry& plugins() const { return plugins_; }
   const std::string& key() const { return key_; }
@@ -86,7 +91,9 @@ class Application final : public PluginHost {
 // the message's own object counting as one.
 inline constexpr size_t kMaxMessageDepth = 128;
 
-// The bridge script as embedded: a function expression of the key.
+// The bridge script as embedded: a function expression of the key. Applied
+// to null it is the page side; applied to the key, the side that holds the
+// message channel.
 std::string_view bridge_script();
 
 // The URL of `window`'s page under the application's own origin.

@@ -197,9 +197,13 @@ TEST(ApplicationRunTest, CreatesWindowMainAtTheFirstReadyEventWithTheBridgeFirst
   EXPECT_EQ(w.url, "tindral://localhost/index.html");
   ASSERT_NE(w.icon, nullptr);
   EXPECT_EQ(w.icon->rgba, (std::vector<uint8_t>{1, 2, 3, 4}));
+  // The key goes only to the bridge's own world; the page's world gets the
+  // bridge's page side, which holds none.
+  EXPECT_EQ(w.bridge_script, std::string(bridge_script()) + "(\"" + key + "\");");
   ASSERT_EQ(w.scripts.size(), 2u);
-  EXPECT_EQ(w.scripts[0], std::string(bridge_script()) + "(\"" + key + "\");");
+  EXPECT_EQ(w.scripts[0], std::string(bridge_script()) + "(null);");
   EXPECT_EQ(w.scripts[1], "window.alert = null;");
+  for (const std::string& script : w.scripts) EXPECT_EQ(script.find(key), std::string::npos) << script;
   EXPECT_EQ(w.assets, &b.app->context().assets);
 }
 
