@@ -5,7 +5,12 @@
 //   --tindral-network-proxy=URI     the web view's requests go through URI;
 //   --tindral-record-desktop=FILE   open and reveal requests are appended to
 //                                   FILE, one "open\tPATH" or "reveal\tPATH"
-//                                   line each, instead of reaching the desktop.
+//                                   line each, instead of reaching the desktop;
+//   --tindral-key-file=FILE         the run's key is written to FILE;
+//   --tindral-raw-channel           the top frame of every page, own or not,
+//                                   may post any text to the message channel
+//                                   (kRawChannelScript), so that the test can
+//                                   send what the bridge never would.
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -24,6 +29,27 @@ namespace {
 constexpr std::string_view kAllowAutomation = "--tindral-allow-automation";
 constexpr std::string_view kNetworkProxy = "--tindral-network-proxy=";
 constexpr std::string_view kRecordDesktop = "--tindral-record-desktop=";
+constexpr std::string_view kKeyFile = "--tindral-key-file=";
+constexpr std::string_view kRawChannel = "--tindral-raw-channel";
+
+// Runs in the channel's script world of the top frame: a "tindral-e2e-raw"
+// message event on the document posts its text as it is, says at once that
+// it did ("tindral-e2e-raw-posted"), and later dispatches the channel's
+// answer, or its error, as "tindral-e2e-raw-answer" on the document.
+constexpr const char* kRawChannelScript = R"js((function () {
+  "use strict";
+  var channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tindral;
+  if (!channel) return;
+  function tell(type, text) {
+    document.dispatchEvent(new MessageEvent(type, { data: text }));
+  }
+  document.addEventListener("tindral-e2e-raw", function (event) {
+    var answer = channel.postMessage(event.data);
+    tell("tindral-e2e-raw-posted", "");
+    answer.then(function (a) { tell("tindral-e2e-raw-answer", "answer:" + String(a)); },
+                function (e) { tell("tindral-e2e-raw-answer", "error:" + String(e)); });
+  });
+})();)js";
 
 // Writes down what would have been opened or shown, so a test can check it
 // without anything appearing on a desktop.
@@ -65,6 +91,10 @@ int main(int argc, char** argv) {
       options.allow_automation = true;
     } else if (arg.starts_with(tindral::kNetworkProxy)) {
       options.network_proxy = std::string(arg.substr(tindral::kNetworkProxy.size()));
+    } else if (arg.starts_with(tindral::kKeyFile) && arg.size() > tindral::kKeyFile.size()) {
+      options.key_file_for_testing = std::string(arg.substr(tindral::kKeyFile.size()));
+    } else if (arg == tindral::kRawChannel) {
+      options.bridge_world_scripts_for_testing.push_back(tindral::kRawChannelScript);
     } else if (arg.starts_with(tindral::kRecordDesktop) && arg.size() > tindral::kRecordDesktop.size()) {
       recorder = std::make_unique<tindral::RecordingDesktop>(
           std::string(arg.substr(tindral::kRecordDesktop.size())));

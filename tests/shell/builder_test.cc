@@ -197,9 +197,13 @@ TEST(ApplicationRunTest, CreatesWindowMainAtTheFirstReadyEventWithTheBridgeFirst
   EXPECT_EQ(w.url, "tindral://localhost/index.html");
   ASSERT_NE(w.icon, nullptr);
   EXPECT_EQ(w.icon->rgba, (std::vector<uint8_t>{1, 2, 3, 4}));
+  // The key goes only to the bridge's own world; the page's world gets the
+  // bridge's page side, which holds none.
+  EXPECT_EQ(w.bridge_script, std::string(bridge_script()) + "(\"" + key + "\");");
   ASSERT_EQ(w.scripts.size(), 2u);
-  EXPECT_EQ(w.scripts[0], std::string(bridge_script()) + "(\"" + key + "\");");
+  EXPECT_EQ(w.scripts[0], std::string(bridge_script()) + "(null);");
   EXPECT_EQ(w.scripts[1], "window.alert = null;");
+  for (const std::string& script : w.scripts) EXPECT_EQ(script.find(key), std::string::npos) << script;
   EXPECT_EQ(w.assets, &b.app->context().assets);
 }
 
@@ -282,7 +286,11 @@ TEST_F(PageMessageTest, RefusesCallsWithoutTheKeyOrFromForeignPages) {
        "Call refused: invalid key"},
       {"key not a string", json{{"key", 1}, {"command", "list_connected_drives"}}.dump(),
        "tindral://localhost/index.html", "Call refused: invalid key"},
-      {"not JSON", "{key:", "tindral://localhost/index.html", "Call refused: invalid key"},
+      {"not JSON", "{key:", "tindral://localhost/index.html", "Call refused: malformed message"},
+      {"JSON but not an object", json::array({key_, "list_connected_drives"}).dump(),
+       "tindral://localhost/index.html", "Call refused: malformed message"},
+      {"not UTF-8", "{\"key\":\"" + key_ + "\",\"command\":\"list_connected_drives\",\"args\":\"\xff\"}",
+       "tindral://localhost/index.html", "Call refused: malformed message"},
       {"no command", json{{"key", key_}}.dump(), "tindral://localhost/index.html",
        "Call refused: no command name"},
       {"foreign page with the right key", call("list_connected_drives"), "https://example.com/",
@@ -308,6 +316,76 @@ TEST_F(PageMessageTest, OwnCommandsReachTheHandlerWithTheirArguments) {
   EXPECT_EQ(reply->payload, "[]");
   EXPECT_EQ(seen_args_, R"({"filePath":"/x"})");
   EXPECT_EQ(log_, (std::vector<std::string>{"handler list_connected_drives"}));
+}
+
+// JSON.stringify writes a page string's unpaired surrogate as a \u escape,
+// which is not valid JSON text for a UTF-8 parser; each reaches the command
+// as U+FFFD, the way the web platform encodes such a string as UTF-8.
+TEST_F(PageMessageTest, AnUnpairedSurrogateEscapeArrivesAsAReplacementCharacter) {
+  struct Row {
+    const char* name;
+    std::string escaped;  // the argument's JSON string, quotes included
+    std::string received;
+  } rows[] = {
+      {"a lone high surrogate, as JSON.stringify gives it", R"("\ud800x")", "\xEF\xBF\xBDx"},
+      {"a lone low surrogate in capitals", R"("a\uDFFF")", "a\xEF\xBF\xBD"},
+      {"a high surrogate before a letter's escape", R"("\ud83d\u0041")",
+       "\xEF\xBF\xBD"
+       "A"},
+      {"a pair in the wrong order", R"("\ude00\ud83d")", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"a high surrogate at the end", R"("x\udbff")", "x\xEF\xBF\xBD"},
+      {"a pair stays one character", R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
+      {"an escaped backslash before u is no escape", R"("\\ud800")", "\\ud800"},
+  };
+  for (const Row& row : rows) {
+    const std::string message =
+        "{\"key\":\"" + key_ + "\",\"command\":\"list_connected_drives\",\"args\":{\"query\":" + row.escaped +
+        ",\"other\":\"\\ud800\"}}";
+    seen_args_.clear();
+    auto reply = send(message);
+    ASSERT_TRUE(reply.has_value()) << row.name;
+    EXPECT_EQ(reply->kind, Reply::Kind::kSuccess) << row.name << ": " << reply->payload;
+    EXPECT_EQ(seen_args_, json({{"other", "\xEF\xBF\xBD"}, {"query", row.received}}).dump()) << row.name;
+  }
+}
+
+// Nested deeper than the limit, a message is refused before it is parsed:
+// copying such arguments recursed once per level and overflowed the stack
+// long before 200,000 levels.
+TEST_F(PageMessageTest, ArgumentsNestedTooDeeplyAreRefusedAsMalformed) {
+  auto nested = [this](size_t args_depth, std::string_view inner) {
+    std::string message = "{\"key\":\"" + key_ + "\",\"command\":\"list_connected_drives\",\"args\":";
+    for (size_t i = 0; i < args_depth; ++i) message += i % 2 == 0 ? "[" : "{\"a\":";
+    message += inner;
+    for (size_t i = args_depth; i > 0; --i) message += (i - 1) % 2 == 0 ? "]" : "}";
+    return message + "}";
+  };
+  const std::string too_deep =
+      "Call refused: malformed message: nested deeper than " + std::to_string(kMaxMessageDepth) + " levels";
+  struct Row {
+    const char* name;
+    std::string message;
+    std::string error;  // empty: reaches the handler
+  } rows[] = {
+      {"at the limit", nested(kMaxMessageDepth - 1, "1"), ""},
+      {"brackets inside strings do not count", nested(kMaxMessageDepth - 1, R"("[[[{{{\"[[")"), ""},
+      {"one level more", nested(kMaxMessageDepth, "1"), too_deep},
+      {"200,000 levels", nested(200000, "1"), too_deep},
+      {"200,000 unclosed levels", std::string(200000, '['), too_deep},
+  };
+  for (const Row& row : rows) {
+    log_.clear();
+    auto reply = send(row.message);
+    ASSERT_TRUE(reply.has_value()) << row.name;
+    if (row.error.empty()) {
+      EXPECT_EQ(reply->kind, Reply::Kind::kSuccess) << row.name << ": " << reply->payload;
+      EXPECT_EQ(log_, (std::vector<std::string>{"handler list_connected_drives"})) << row.name;
+    } else {
+      EXPECT_EQ(reply->kind, Reply::Kind::kFailure) << row.name;
+      EXPECT_EQ(reply->payload, row.error) << row.name;
+      EXPECT_TRUE(log_.empty()) << row.name;
+    }
+  }
 }
 
 TEST_F(PageMessageTest, AByteBufferArrivesAsRawBytes) {

@@ -21,6 +21,14 @@ namespace {
 // The name of the bridge's message channel (window.webkit.messageHandlers.*).
 constexpr const char* kChannel = "tindral";
 
+// The script world that holds the channel and the key. WebKitGTK gives the
+// channel's handler no word on which frame posted, so the channel exists only
+// in this world: the page's own scripts run in the default world and cannot
+// enter it, and in the shipped program the bridge is its only script,
+// injected into the top frame alone, so neither a sub-frame nor a page script
+// can post.
+constexpr const char* kBridgeWorld = "tindral-bridge";
+
 gboolean run_posted(gpointer data) {
   (*static_cast<std::function<void()>*>(data))();
   return G_SOURCE_REMOVE;
@@ -225,14 +233,23 @@ Result<void> GtkEventLoop::create_window(WindowParams params) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const std::string own_pages = std::string(kAppOrigin) + "/*";
   const gchar* allow_list[] = {own_pages.c_str(), nullptr};
-  for (const std::string& source : w->params.scripts) {
+  auto add_script = [content](const std::string& source, const char* world, const gchar* const* allow) {
     WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+        world == nullptr ? webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr)
+                         : webkit_user_script_new_for_world(
+                               source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, allow, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
+  };
+  add_script(w->params.bridge_script, kBridgeWorld, allow_list);
+  for (const std::string& source : w->params.scripts) add_script(source, nullptr, allow_list);
+  for (const std::string& source : options_.bridge_world_scripts_for_testing) {
+    add_script(source, kBridgeWorld, nullptr);
   }
-  if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannel, nullptr)) {
+  if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannel,
+                                                                              kBridgeWorld)) {
     g_object_unref(content);
     return Error::plain("the message channel could not be registered");
   }
