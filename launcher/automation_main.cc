@@ -7,16 +7,13 @@
 //                                   FILE, one "open\tPATH" or "reveal\tPATH"
 //                                   line each, instead of reaching the desktop.
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "lib_automation.h"
 #include "platform/desktop.h"
-#include "platform/result.h"
+#include "support/recording_desktop.h"
 
 namespace tindral {
 namespace {
@@ -25,40 +22,12 @@ constexpr std::string_view kAllowAutomation = "--tindral-allow-automation";
 constexpr std::string_view kNetworkProxy = "--tindral-network-proxy=";
 constexpr std::string_view kRecordDesktop = "--tindral-record-desktop=";
 
-// Writes down what would have been opened or shown, so a test can check it
-// without anything appearing on a desktop.
-class RecordingDesktop final : public platform::Desktop {
- public:
-  explicit RecordingDesktop(std::string file) : file_(std::move(file)) {}
-
-  // Takes mutex_.
-  Result<void> open_document(std::string_view path) override { return record("open", path); }
-
-  // Takes mutex_.
-  Result<void> reveal_in_file_manager(std::string_view path) override { return record("reveal", path); }
-
- private:
-  // Appends one line and closes the file, so each request is on disk when the
-  // call answers. Takes mutex_.
-  Result<void> record(std::string_view request, std::string_view path) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::ofstream out(file_, std::ios::binary | std::ios::app);
-    out << request << '\t' << path << '\n';
-    out.close();
-    if (!out) return Error::plain("the request could not be recorded in " + file_);
-    return {};
-  }
-
-  const std::string file_;
-  std::mutex mutex_;
-};
-
 }  // namespace
 }  // namespace tindral
 
 int main(int argc, char** argv) {
   tindral::shell::gtk::GtkShellOptions options;
-  std::unique_ptr<tindral::RecordingDesktop> recorder;
+  std::unique_ptr<tindral::testing::RecordingDesktop> recorder;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg(argv[i]);
     if (arg == tindral::kAllowAutomation) {
@@ -66,7 +35,7 @@ int main(int argc, char** argv) {
     } else if (arg.starts_with(tindral::kNetworkProxy)) {
       options.network_proxy = std::string(arg.substr(tindral::kNetworkProxy.size()));
     } else if (arg.starts_with(tindral::kRecordDesktop) && arg.size() > tindral::kRecordDesktop.size()) {
-      recorder = std::make_unique<tindral::RecordingDesktop>(
+      recorder = std::make_unique<tindral::testing::RecordingDesktop>(
           std::string(arg.substr(tindral::kRecordDesktop.size())));
     } else {
       std::fprintf(stderr, "tindral_automation: unknown argument %s\n", argv[i]);
