@@ -12,16 +12,13 @@
 //                                   (kRawChannelScript), so that the test can
 //                                   send what the bridge never would.
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "lib_automation.h"
 #include "platform/desktop.h"
-#include "platform/result.h"
+#include "support/recording_desktop.h"
 
 namespace tindral {
 namespace {
@@ -51,40 +48,12 @@ constexpr const char* kRawChannelScript = R"js((function () {
   });
 })();)js";
 
-// Writes down what would have been opened or shown, so a test can check it
-// without anything appearing on a desktop.
-class RecordingDesktop final : public platform::Desktop {
- public:
-  explicit RecordingDesktop(std::string file) : file_(std::move(file)) {}
-
-  // Takes mutex_.
-  Result<void> open_document(std::string_view path) override { return record("open", path); }
-
-  // Takes mutex_.
-  Result<void> reveal_in_file_manager(std::string_view path) override { return record("reveal", path); }
-
- private:
-  // Appends one line and closes the file, so each request is on disk when the
-  // call answers. Takes mutex_.
-  Result<void> record(std::string_view request, std::string_view path) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::ofstream out(file_, std::ios::binary | std::ios::app);
-    out << request << '\t' << path << '\n';
-    out.close();
-    if (!out) return Error::plain("the request could not be recorded in " + file_);
-    return {};
-  }
-
-  const std::string file_;
-  std::mutex mutex_;
-};
-
 }  // namespace
 }  // namespace tindral
 
 int main(int argc, char** argv) {
   tindral::shell::gtk::GtkShellOptions options;
-  std::unique_ptr<tindral::RecordingDesktop> recorder;
+  std::unique_ptr<tindral::testing::RecordingDesktop> recorder;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg(argv[i]);
     if (arg == tindral::kAllowAutomation) {
@@ -96,7 +65,7 @@ int main(int argc, char** argv) {
     } else if (arg == tindral::kRawChannel) {
       options.bridge_world_scripts_for_testing.push_back(tindral::kRawChannelScript);
     } else if (arg.starts_with(tindral::kRecordDesktop) && arg.size() > tindral::kRecordDesktop.size()) {
-      recorder = std::make_unique<tindral::RecordingDesktop>(
+      recorder = std::make_unique<tindral::testing::RecordingDesktop>(
           std::string(arg.substr(tindral::kRecordDesktop.size())));
     } else {
       std::fprintf(stderr, "tindral_automation: unknown argument %s\n", argv[i]);

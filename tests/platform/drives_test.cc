@@ -8,7 +8,7 @@
 
 #include "platform/fs.h"
 #include "platform/internal/mount_table.h"
-#include "platform/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace tindral::platform {
 namespace {
