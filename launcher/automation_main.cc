@@ -5,18 +5,20 @@
 //   --tindral-network-proxy=URI     the web view's requests go through URI;
 //   --tindral-record-desktop=FILE   open and reveal requests are appended to
 //                                   FILE, one "open\tPATH" or "reveal\tPATH"
-//                                   line each, instead of reaching the desktop.
+//                                   line each, instead of reaching the desktop;
+//   --tindral-key-file=FILE         the run's key is written to FILE;
+//   --tindral-raw-channel           the top frame of every page, own or not,
+//                                   may post any text to the message channel
+//                                   (kRawChannelScript), so that the test can
+//                                   send what the bridge never would.
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "lib_automation.h"
 #include "platform/desktop.h"
-#include "platform/result.h"
+#include "support/recording_desktop.h"
 
 namespace tindral {
 namespace {
@@ -24,49 +26,46 @@ namespace {
 constexpr std::string_view kAllowAutomation = "--tindral-allow-automation";
 constexpr std::string_view kNetworkProxy = "--tindral-network-proxy=";
 constexpr std::string_view kRecordDesktop = "--tindral-record-desktop=";
+constexpr std::string_view kKeyFile = "--tindral-key-file=";
+constexpr std::string_view kRawChannel = "--tindral-raw-channel";
 
-// Writes down what would have been opened or shown, so a test can check it
-// without anything appearing on a desktop.
-class RecordingDesktop final : public platform::Desktop {
- public:
-  explicit RecordingDesktop(std::string file) : file_(std::move(file)) {}
-
-  // Takes mutex_.
-  Result<void> open_document(std::string_view path) override { return record("open", path); }
-
-  // Takes mutex_.
-  Result<void> reveal_in_file_manager(std::string_view path) override { return record("reveal", path); }
-
- private:
-  // Appends one line and closes the file, so each request is on disk when the
-  // call answers. Takes mutex_.
-  Result<void> record(std::string_view request, std::string_view path) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::ofstream out(file_, std::ios::binary | std::ios::app);
-    out << request << '\t' << path << '\n';
-    out.close();
-    if (!out) return Error::plain("the request could not be recorded in " + file_);
-    return {};
+// Runs in the channel's script world of the top frame: a "tindral-e2e-raw"
+// message event on the document posts its text as it is, says at once that
+// it did ("tindral-e2e-raw-posted"), and later dispatches the channel's
+// answer, or its error, as "tindral-e2e-raw-answer" on the document.
+constexpr const char* kRawChannelScript = R"js((function () {
+  "use strict";
+  var channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tindral;
+  if (!channel) return;
+  function tell(type, text) {
+    document.dispatchEvent(new MessageEvent(type, { data: text }));
   }
-
-  const std::string file_;
-  std::mutex mutex_;
-};
+  document.addEventListener("tindral-e2e-raw", function (event) {
+    var answer = channel.postMessage(event.data);
+    tell("tindral-e2e-raw-posted", "");
+    answer.then(function (a) { tell("tindral-e2e-raw-answer", "answer:" + String(a)); },
+                function (e) { tell("tindral-e2e-raw-answer", "error:" + String(e)); });
+  });
+})();)js";
 
 }  // namespace
 }  // namespace tindral
 
 int main(int argc, char** argv) {
   tindral::shell::gtk::GtkShellOptions options;
-  std::unique_ptr<tindral::RecordingDesktop> recorder;
+  std::unique_ptr<tindral::testing::RecordingDesktop> recorder;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg(argv[i]);
     if (arg == tindral::kAllowAutomation) {
       options.allow_automation = true;
     } else if (arg.starts_with(tindral::kNetworkProxy)) {
       options.network_proxy = std::string(arg.substr(tindral::kNetworkProxy.size()));
+    } else if (arg.starts_with(tindral::kKeyFile) && arg.size() > tindral::kKeyFile.size()) {
+      options.key_file_for_testing = std::string(arg.substr(tindral::kKeyFile.size()));
+    } else if (arg == tindral::kRawChannel) {
+      options.bridge_world_scripts_for_testing.push_back(tindral::kRawChannelScript);
     } else if (arg.starts_with(tindral::kRecordDesktop) && arg.size() > tindral::kRecordDesktop.size()) {
-      recorder = std::make_unique<tindral::RecordingDesktop>(
+      recorder = std::make_unique<tindral::testing::RecordingDesktop>(
           std::string(arg.substr(tindral::kRecordDesktop.size())));
     } else {
       std::fprintf(stderr, "tindral_automation: unknown argument %s\n", argv[i]);

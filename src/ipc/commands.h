@@ -8,6 +8,7 @@
 #include "ipc/drive_info.h"
 #include "platform/function_ref.h"
 #include "platform/path_style.h"
+#include "platform/result.h"
 #include "shell/command_call.h"
 
 namespace tindral::shell {
@@ -49,6 +50,18 @@ void auto_rename_file(shell::CommandCall call, shell::TaskRuntime& runtime);
 std::vector<DriveInfo> drive_list(const std::vector<std::string>& candidates,
                                   FunctionRef<bool(std::string_view root)> root_exists,
                                   platform::PathStyle style);
+
+// The native root that a scope from the page stands for. The drive list gives
+// a root whose bytes are not valid Unicode as its lossy text, which names no
+// folder; that text maps back to the root among `candidates` that it came
+// from. A scope that is a candidate itself, or the lossy text of none, is kept
+// as it is. When the lossy texts of two different candidates are the scope,
+// which one was meant cannot be told, and the scope is refused.
+Result<std::string> resolve_drive_scope(std::string_view scope, const std::vector<std::string>& candidates,
+                                        platform::PathStyle style);
+// The same against the drive roots of this machine (drive_root_candidates).
+// Reads the mount table only when the scope holds a U+FFFD.
+Result<std::string> resolve_drive_scope(std::string_view scope);
 
 // The fixed display name of a drive root.
 std::string drive_display_name(std::string_view root, platform::PathStyle style);

@@ -2,9 +2,13 @@
 
 #include <charconv>
 
+#include "platform/wtf8.h"
+
 namespace tindral::ipc {
 
-void append_json_string(std::string& out, std::string_view text) {
+namespace {
+
+void append_escaped(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
   for (const char c : text) {
@@ -43,6 +47,19 @@ void append_json_string(std::string& out, std::string_view text) {
     }
   }
   out.push_back('"');
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
+  // Every string of every reply passes here. The page's web view turns a
+  // reply that is not UTF-8 into an empty text and fails the call, so bytes
+  // that slipped through unconverted (a raw OS name) are replaced here.
+  if (platform::is_valid_utf8(text)) {
+    append_escaped(out, text);
+  } else {
+    append_escaped(out, platform::utf8_lossy(text));
+  }
 }
 
 void append_json_optional_string(std::string& out, const std::optional<std::string>& text) {

@@ -10,8 +10,9 @@ namespace tindral::ipc {
 
 // The pieces of compact JSON that replies are made of. Records are written
 // key by key in their declared order, so the writer keeps no structure of
-// its own. Strings are UTF-8 and pass through unescaped except for the
-// quotation mark, the backslash and the characters below U+0020.
+// its own. Strings pass through unescaped except for the quotation mark, the
+// backslash and the characters below U+0020; a string that is not valid UTF-8
+// is written as its lossy text (utf8_lossy), so a reply is always UTF-8.
 void append_json_string(std::string& out, std::string_view text);
 void append_json_optional_string(std::string& out, const std::optional<std::string>& text);
 void append_json_unsigned(std::string& out, uint64_t value);

@@ -15,7 +15,12 @@ void scan_directory(shell::CommandCall& call) {
     call.reply(shell::Reply::failure(scope.error().text));
     return;
   }
-  const uint64_t count = state->engine->scan(*scope);
+  const Result<std::string> root = resolve_drive_scope(*scope);
+  if (!root.ok()) {
+    call.reply(shell::Reply::failure(root.error().text));
+    return;
+  }
+  const uint64_t count = state->engine->scan(*root);
   call.reply(shell::Reply::success(std::to_string(count)));
 }
 

@@ -30,9 +30,14 @@ void search_files(shell::CommandCall& call) {
     call.reply(shell::Reply::failure(filter.error().text));
     return;
   }
+  const Result<std::string> root = resolve_drive_scope(*scope);
+  if (!root.ok()) {
+    call.reply(shell::Reply::failure(root.error().text));
+    return;
+  }
   std::optional<std::string_view> filter_view;
   if (filter->has_value()) filter_view = **filter;
-  const SearchResponse response = ::tindral::search_files(*state->engine, *scope, *query, filter_view);
+  const SearchResponse response = ::tindral::search_files(*state->engine, *root, *query, filter_view);
   call.reply(shell::Reply::success(search_response_json(response)));
 }
 

@@ -7,8 +7,9 @@
 namespace tindral::platform {
 
 // The roots a drive list considers, in order, before any probe. Windows:
-// "C:\" to "Z:\". Linux: "/" first, then the mount points of block-device file
-// systems from the mount table, in table order.
+// "C:\" to "Z:\". Linux: "/" first, then the mount points of file systems
+// backed by a block device, from the mount table, in table order; never a
+// FUSE or network mount, so probing the roots cannot hang on a dead server.
 std::vector<std::string> drive_root_candidates();
 
 }  // namespace tindral::platform

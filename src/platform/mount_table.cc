@@ -1,7 +1,7 @@
 #include "platform/internal/mount_table.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <iterator>
 
 namespace tindral::platform::internal {
 namespace {
@@ -46,26 +46,29 @@ std::string unescape_mount_field(std::string_view field) {
   return out;
 }
 
+// Types whose files live behind a server or a user-space daemon, either of
+// which can stop answering and hold up whoever looks at the mount point.
+bool is_remote_or_user_space(std::string_view type) {
+  static constexpr std::string_view kRemote[] = {
+      "nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "9p", "afs", "ceph", "coda", "lustre",
+  };
+  if (type == "fuse" || type.starts_with("fuse.")) return true;
+  return std::find(std::begin(kRemote), std::end(kRemote), type) != std::end(kRemote);
+}
+
 }  // namespace
 
-std::vector<std::string> drive_roots_from_mount_table(std::string_view mounts, std::string_view filesystems) {
-  std::unordered_set<std::string_view> nodev;
-  while (!filesystems.empty()) {
-    std::string_view line = next_piece(filesystems, '\n');
-    const std::string_view first = next_field(line);
-    const std::string_view second = next_field(line);
-    if (first == "nodev" && !second.empty()) nodev.insert(second);
-  }
-  const bool know_types = !nodev.empty();
-
+std::vector<std::string> drive_roots_from_mount_table(
+    std::string_view mounts, FunctionRef<bool(const std::string& source)> is_block_device) {
   std::vector<std::string> roots{"/"};
   while (!mounts.empty()) {
     std::string_view line = next_piece(mounts, '\n');
-    const std::string_view device = next_field(line);
+    const std::string_view source_field = next_field(line);
     const std::string_view mount_point = next_field(line);
     const std::string_view type = next_field(line);
-    if (type.empty()) continue;
-    if (know_types ? nodev.contains(type) : !device.starts_with("/dev/")) continue;
+    if (type.empty() || is_remote_or_user_space(type)) continue;
+    const std::string source = unescape_mount_field(source_field);
+    if (!source.starts_with("/dev/") || !is_block_device(source)) continue;
     std::string root = unescape_mount_field(mount_point);
     // Something mounted over a mount point lists it again; and "/" is first
     // already.

@@ -95,21 +95,42 @@ std::string utf8_strict(std::string_view bytes) {
   return is_valid_utf8(bytes) ? std::string(bytes) : std::string();
 }
 
-std::string utf8_lossy(std::string_view bytes) {
+namespace {
+
+// ED A0..BF, the start of the three-byte form of a surrogate, whole or not.
+bool starts_surrogate_form(std::string_view bytes, size_t at) {
+  return static_cast<unsigned char>(bytes[at]) == 0xED && at + 1 < bytes.size() &&
+         static_cast<unsigned char>(bytes[at + 1]) >= 0xA0;
+}
+
+std::string lossy(std::string_view bytes, bool surrogate_is_one_unit) {
   if (is_valid_utf8(bytes)) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size() + 8);
   size_t at = 0;
   while (at < bytes.size()) {
-    const Utf8Unit d = decode_utf8_unit(bytes, at);
-    if (d.kind == Unit::kScalar) {
-      out.append(bytes.substr(at, d.length));
-    } else {
+    if (!surrogate_is_one_unit && starts_surrogate_form(bytes, at)) {
+      // In UTF-8, ED may not be followed by A0..BF, so the lead byte is a
+      // maximal subpart of its own, and so is each continuation byte after it.
       out.append(kReplacement);
+      ++at;
+      continue;
     }
+    const Utf8Unit d = decode_utf8_unit(bytes, at);
+    out.append(d.kind == Unit::kScalar ? bytes.substr(at, d.length) : kReplacement);
     at += d.length;
   }
   return out;
+}
+
+}  // namespace
+
+std::string utf8_lossy(std::string_view bytes) { return lossy(bytes, /*surrogate_is_one_unit=*/false); }
+
+std::string wtf8_lossy(std::string_view bytes) { return lossy(bytes, /*surrogate_is_one_unit=*/true); }
+
+std::string lossy_path_text(std::string_view path, PathStyle style) {
+  return style == PathStyle::kWindows ? wtf8_lossy(path) : utf8_lossy(path);
 }
 
 std::string wtf8_from_utf16(std::u16string_view units) {

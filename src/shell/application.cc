@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -24,8 +25,9 @@ bool same_key(std::string_view a, std::string_view b) {
 
 // The arguments as the bridge encoded them: a byte buffer under "bytes", or
 // a JSON value under "args". A buffer with a value that is not a byte reads
-// as no arguments.
-CallArguments read_arguments(const nlohmann::json& message) {
+// as no arguments. The value is moved out of `message`, not copied: a copy
+// of nlohmann's values recurses once per level of nesting.
+CallArguments take_arguments(nlohmann::json& message) {
   auto bytes = message.find("bytes");
   if (bytes != message.end() && bytes->is_array()) {
     std::vector<uint8_t> out;
@@ -37,7 +39,82 @@ CallArguments read_arguments(const nlohmann::json& message) {
     return out;
   }
   auto args = message.find("args");
-  return args == message.end() ? nlohmann::json::object() : *args;
+  return args == message.end() ? nlohmann::json::object() : std::move(*args);
+}
+
+bool is_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The UTF-16 unit of the four hexadecimal digits at `at`, or -1.
+long hex_unit(std::string_view text, size_t at) {
+  if (at + 4 > text.size()) return -1;
+  long unit = 0;
+  for (size_t i = at; i < at + 4; ++i) {
+    const char c = text[i];
+    if (!is_hex_digit(c)) return -1;
+    unit = unit * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+  }
+  return unit;
+}
+
+bool is_high_surrogate(long unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_low_surrogate(long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+enum class MessageShape { kReadable, kTooDeep };
+
+// One pass over the message's JSON text before it is parsed:
+// - Nesting deeper than kMaxMessageDepth is refused, so that no code behind
+//   the parser (copies, comparisons, the plugins' readers) can be driven into
+//   a stack overflow by the page.
+// - A \u escape of an unpaired surrogate, which JSON.stringify writes for a
+//   page string that holds one, becomes \ufffd: JavaScript strings are
+//   UTF-16 and may hold such units, and the web platform turns each into
+//   U+FFFD wherever a string becomes UTF-8 (TextEncoder, fetch, URLs). The
+//   escape and its replacement have the same length, so `rewritten` is a
+//   copy with the digits changed in place, made only when one is found.
+// Anything else that is not JSON is left to the parser to refuse.
+MessageShape scan_message(std::string_view text, std::string& rewritten, bool& changed) {
+  size_t depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!in_string) {
+      if (c == '"') {
+        in_string = true;
+      } else if (c == '[' || c == '{') {
+        if (++depth > kMaxMessageDepth) return MessageShape::kTooDeep;
+      } else if ((c == ']' || c == '}') && depth > 0) {
+        --depth;
+      }
+      continue;
+    }
+    if (c == '"') {
+      in_string = false;
+      continue;
+    }
+    if (c != '\\' || i + 1 >= text.size()) continue;
+    if (text[i + 1] != 'u') {
+      ++i;  // a one-character escape, such as \\ or \"
+      continue;
+    }
+    const long unit = hex_unit(text, i + 2);
+    if (unit < 0) continue;
+    if (is_high_surrogate(unit) && i + 7 < text.size() && text[i + 6] == '\\' && text[i + 7] == 'u' &&
+        is_low_surrogate(hex_unit(text, i + 8))) {
+      i += 11;  // a pair: one character
+      continue;
+    }
+    if (is_high_surrogate(unit) || is_low_surrogate(unit)) {
+      if (!changed) {
+        rewritten.assign(text);
+        changed = true;
+      }
+      rewritten.replace(i + 2, 4, "fffd");
+    }
+    i += 5;
+  }
+  return MessageShape::kReadable;
 }
 
 }  // namespace
@@ -89,11 +166,15 @@ void Application::run_event_loop() {
 
 std::vector<std::string> Application::page_scripts() const {
   std::vector<std::string> scripts;
-  scripts.push_back(std::string(bridge_script()) + "(\"" + key_ + "\");");
+  scripts.push_back(std::string(bridge_script()) + "(null);");
   for (const auto& plugin : plugins_.plugins()) {
     for (auto& s : plugin->page_scripts()) scripts.push_back(std::move(s));
   }
   return scripts;
+}
+
+std::string Application::bridge_world_script() const {
+  return std::string(bridge_script()) + "(\"" + key_ + "\");";
 }
 
 void Application::create_windows() {
@@ -104,6 +185,7 @@ void Application::create_windows() {
     params.icon = context_.default_window_icon ? &*context_.default_window_icon : nullptr;
     params.url = page_url(window);
     params.scripts = page_scripts();
+    params.bridge_script = bridge_world_script();
     params.assets = &context_.assets;
     params.on_message = [this](std::string_view message, std::string_view url,
                                std::function<void(Reply)> complete) {
@@ -125,10 +207,21 @@ void Application::handle_page_message(std::string_view message, std::string_view
     complete(Reply::failure("Call refused: the page is not the application's own"));
     return;
   }
-  nlohmann::json parsed = nlohmann::json::parse(message, nullptr, /*allow_exceptions=*/false);
-  auto key = parsed.is_object() ? parsed.find("key") : parsed.end();
-  if (!parsed.is_object() || key == parsed.end() || !key->is_string() ||
-      !same_key(key->get_ref<const std::string&>(), key_)) {
+  std::string rewritten;
+  bool changed = false;
+  if (scan_message(message, rewritten, changed) == MessageShape::kTooDeep) {
+    complete(Reply::failure("Call refused: malformed message: nested deeper than " +
+                            std::to_string(kMaxMessageDepth) + " levels"));
+    return;
+  }
+  nlohmann::json parsed = nlohmann::json::parse(changed ? std::string_view(rewritten) : message, nullptr,
+                                                /*allow_exceptions=*/false);
+  if (!parsed.is_object()) {
+    complete(Reply::failure("Call refused: malformed message"));
+    return;
+  }
+  auto key = parsed.find("key");
+  if (key == parsed.end() || !key->is_string() || !same_key(key->get_ref<const std::string&>(), key_)) {
     complete(Reply::failure("Call refused: invalid key"));
     return;
   }
@@ -150,7 +243,7 @@ void Application::handle_page_message(std::string_view message, std::string_view
   Responder responder = [loop, complete](Reply reply) {
     loop->post([complete, reply = std::move(reply)]() mutable { complete(std::move(reply)); });
   };
-  CommandCall call(command->get<std::string>(), read_arguments(parsed), std::move(origin), states_,
+  CommandCall call(command->get<std::string>(), take_arguments(parsed), std::move(origin), states_,
                    std::move(responder));
   dispatch(std::move(call), handler_, [this](CommandCall c) { route_plugin_call(std::move(c)); });
 }

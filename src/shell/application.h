@@ -1,6 +1,7 @@
 #ifndef TINDRAL_SHELL_APPLICATION_H_
 #define TINDRAL_SHELL_APPLICATION_H_
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,16 +44,23 @@ class Application final : public PluginHost {
   // run_loop(), then ends the process with its code. Nothing is torn down.
   [[noreturn]] void run_event_loop();
 
-  // One message from the bridge. Refuses it unless it carries the run's key
-  // and comes from a page of the application's own origin; otherwise hands
-  // the call to the plugin path ("plugin:" names) or the command handler.
-  // `complete` is called once, on the main thread. Main thread.
+  // One message from the bridge. Refuses it unless it comes from a page of
+  // the application's own origin, is a JSON object nested at most
+  // kMaxMessageDepth deep (a malformed message otherwise) and carries the
+  // run's key; otherwise hands the call to the plugin path ("plugin:" names)
+  // or the command handler. A \u escape of an unpaired surrogate reads as
+  // U+FFFD. `complete` is called once, on the main thread. Main thread.
   void handle_page_message(std::string_view message, std::string_view page_url,
                            std::function<void(Reply)> complete);
 
-  // The scripts injected into every own page at document start: the bridge
-  // applied to the run's key, then each plugin's page scripts in list order.
+  // The scripts injected into the top frame of every own page at document
+  // start, where the page's own scripts run: the bridge's page side (it holds
+  // no key), then each plugin's page scripts in list order.
   std::vector<std::string> page_scripts() const;
+
+  // The bridge applied to the run's key, for the bridge's own script world
+  // of the top frame of every own page, which page scripts cannot reach.
+  std::string bridge_world_script() const;
 
   const PluginRegistry& plugins() const { return plugins_; }
   const std::string& key() const { return key_; }
@@ -79,7 +87,13 @@ class Application final : public PluginHost {
   std::unique_ptr<EventLoop> loop_;
 };
 
-// The bridge script as embedded: a function expression of the key.
+// The deepest nesting of arrays and objects that a page message may have,
+// the message's own object counting as one.
+inline constexpr size_t kMaxMessageDepth = 128;
+
+// The bridge script as embedded: a function expression of the key. Applied
+// to null it is the page side; applied to the key, the side that holds the
+// message channel.
 std::string_view bridge_script();
 
 // The URL of `window`'s page under the application's own origin.

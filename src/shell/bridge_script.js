@@ -1,45 +1,216 @@
 (function (key) {
   "use strict";
-  // The page's way to the native side. The shell injects this script at
-  // document start into the top frame of its own pages only, applied to the
-  // run's key; the key stays inside this closure.
-  var channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tindral;
-  if (!channel) return;
-  var post = channel.postMessage.bind(channel);
+  // The page's way to the native side, in two halves that the shell injects
+  // at document start into the top frame of its own pages only:
+  // - applied to the run's key, in a script world of the shell's own, where
+  //   the message channel lives; page scripts cannot reach that world, and
+  //   no frame but the top one has the script, so no other frame can post;
+  // - applied to null, in the page's world, where it gives the page
+  //   __TINDRAL_INTERNALS__.invoke. It never sees the key.
+  // The halves meet on an event target of their own, handed over once, before
+  // any page script runs. Everything either half calls is taken here, at
+  // install time, so a page script that later replaces a built-in or a
+  // prototype's method sees neither the key nor the calls.
+  var CONNECT = "tindral-bridge-connect";
+  var READY = "tindral-bridge-ready";
+  var apply = Reflect.apply;
+  var create = Object.create;
+  var defineProperty = Object.defineProperty;
+  var freeze = Object.freeze;
+  var getDescriptor = Object.getOwnPropertyDescriptor;
+  var toText = String;
+  var stringify = JSON.stringify;
+  var parse = JSON.parse;
+  var slice = String.prototype.slice;
+  var addListener = EventTarget.prototype.addEventListener;
+  var removeListener = EventTarget.prototype.removeEventListener;
+  var dispatch = EventTarget.prototype.dispatchEvent;
+  var EventTargetType = EventTarget;
+  var MessageEventType = MessageEvent;
+  var MouseEventType = MouseEvent;
+  var dataOf = getDescriptor(MessageEvent.prototype, "data").get;
+  var idOf = getDescriptor(MessageEvent.prototype, "lastEventId").get;
+  var relatedTargetOf = getDescriptor(MouseEvent.prototype, "relatedTarget").get;
+  var doc = document;
 
-  function encodeArgs(args) {
-    if (args instanceof ArrayBuffer) return { bytes: Array.from(new Uint8Array(args)) };
-    if (ArrayBuffer.isView(args)) {
-      return { bytes: Array.from(new Uint8Array(args.buffer, args.byteOffset, args.byteLength)) };
+  // A message on the shared target: the text and the call's id, both strings,
+  // which pass between the worlds as they are.
+  function send(target, type, text, id) {
+    var init = create(null);
+    init.data = text;
+    init.lastEventId = id;
+    apply(dispatch, target, [new MessageEventType(type, init)]);
+  }
+
+  function errorText(error) {
+    try {
+      return toText(error && error.message !== undefined ? error.message : error);
+    } catch (ignored) {
+      return "the call could not be sent";
     }
-    return { args: args === undefined ? {} : args };
+  }
+
+  if (typeof key === "string") {
+    var channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tindral;
+    if (!channel) return;
+    var post = channel.postMessage;
+    var then = Promise.prototype.then;
+    var connected = null;
+
+    function onCall(event) {
+      var text = apply(dataOf, event, []);
+      var id = apply(idOf, event, []);
+      // The page side writes an object's JSON; the key goes in front of its
+      // members, so the page's world never holds it.
+      if (typeof text !== "string" || text[0] !== "{") {
+        send(connected, "reply", "eCall refused: malformed message", id);
+        return;
+      }
+      var message = "{\"key\":" + stringify(key) + "," + apply(slice, text, [1]);
+      var answered;
+      try {
+        answered = apply(post, channel, [message]);
+      } catch (error) {
+        send(connected, "reply", "e" + errorText(error), id);
+        return;
+      }
+      apply(then, answered, [function (answer) {
+        send(connected, "reply", toText(answer), id);
+      }, function (error) {
+        send(connected, "reply", "e" + errorText(error), id);
+      }]);
+    }
+
+    function onConnect(event) {
+      var target = apply(relatedTargetOf, event, []);
+      if (connected !== null || !target) return;
+      connected = target;
+      apply(removeListener, doc, [CONNECT, onConnect]);
+      apply(addListener, connected, ["call", onCall]);
+      send(connected, "connected", "", "");
+    }
+
+    apply(addListener, doc, [CONNECT, onConnect]);
+    // The page side may be installed already: it connects when it hears this.
+    apply(dispatch, doc, [new MouseEventType(READY)]);
+    return;
+  }
+
+  var port = new EventTargetType();
+  var pending = create(null);
+  var lastId = 0;
+  var isConnected = false;
+  var byteLengthOf = getDescriptor(ArrayBuffer.prototype, "byteLength").get;
+  var isView = ArrayBuffer.isView;
+  var Uint8ArrayType = Uint8Array;
+  var bufferOf = getDescriptor(Object.getPrototypeOf(Uint8Array.prototype), "buffer").get;
+  var viewOffsetOf = getDescriptor(Object.getPrototypeOf(Uint8Array.prototype), "byteOffset").get;
+  var viewLengthOf = getDescriptor(Object.getPrototypeOf(Uint8Array.prototype), "byteLength").get;
+  var dataViewBufferOf = getDescriptor(DataView.prototype, "buffer").get;
+  var dataViewOffsetOf = getDescriptor(DataView.prototype, "byteOffset").get;
+  var dataViewLengthOf = getDescriptor(DataView.prototype, "byteLength").get;
+  var PromiseType = Promise;
+
+  function isArrayBuffer(value) {
+    try {
+      apply(byteLengthOf, value, []);
+      return true;
+    } catch (notABuffer) {
+      return false;
+    }
+  }
+
+  // "[1,2,3]" for the bytes of `buffer` from `offset`, written without arrays
+  // or iterators a page script could have replaced.
+  function bytesText(buffer, offset, length) {
+    var bytes = new Uint8ArrayType(buffer, offset, length);
+    var text = "[";
+    for (var i = 0; i < length; ++i) text += (i === 0 ? "" : ",") + bytes[i];
+    return text + "]";
+  }
+
+  function viewBytesText(view) {
+    try {
+      return bytesText(apply(bufferOf, view, []), apply(viewOffsetOf, view, []), apply(viewLengthOf, view, []));
+    } catch (notATypedArray) {
+      return bytesText(apply(dataViewBufferOf, view, []), apply(dataViewOffsetOf, view, []),
+                       apply(dataViewLengthOf, view, []));
+    }
+  }
+
+  // The call's JSON object without the key: the command, then the arguments
+  // as a byte buffer under "bytes" or a JSON value under "args".
+  function messageText(command, args) {
+    var text = "{\"command\":" + stringify(toText(command));
+    if (isArrayBuffer(args)) return text + ",\"bytes\":" + bytesText(args, 0, apply(byteLengthOf, args, [])) + "}";
+    if (isView(args)) return text + ",\"bytes\":" + viewBytesText(args) + "}";
+    var json = stringify(args === undefined ? {} : args);
+    return json === undefined ? text + "}" : text + ",\"args\":" + json + "}";
+  }
+
+  function onReply(event) {
+    var id = apply(idOf, event, []);
+    var call = pending[id];
+    if (call === undefined) return;
+    delete pending[id];
+    // "s" + JSON text of the value, or "e" + the error text.
+    var text = toText(apply(dataOf, event, []));
+    if (text[0] !== "s") {
+      call.reject(apply(slice, text, [1]));
+      return;
+    }
+    var value;
+    try {
+      value = parse(apply(slice, text, [1]));
+    } catch (error) {
+      call.reject(errorText(error));
+      return;
+    }
+    call.resolve(value);
   }
 
   function invoke(command, args) {
-    return new Promise(function (resolve, reject) {
-      var message = encodeArgs(args);
-      message.key = key;
-      message.command = String(command);
-      var text;
-      try {
-        text = JSON.stringify(message);
-      } catch (error) {
-        reject(String(error && error.message !== undefined ? error.message : error));
+    return new PromiseType(function (resolve, reject) {
+      if (!isConnected) {
+        reject("the bridge is not connected");
         return;
       }
-      post(text).then(function (answer) {
-        // "s" + JSON text of the value, or "e" + the error text.
-        var text = String(answer);
-        if (text.charAt(0) === "s") resolve(JSON.parse(text.slice(1)));
-        else reject(text.slice(1));
-      }, function (error) {
-        reject(String(error && error.message !== undefined ? error.message : error));
-      });
+      var text;
+      try {
+        text = messageText(command, args);
+      } catch (error) {
+        reject(errorText(error));
+        return;
+      }
+      var id = toText(++lastId);
+      var call = create(null);
+      call.resolve = resolve;
+      call.reject = reject;
+      pending[id] = call;
+      send(port, "call", text, id);
     });
   }
 
-  Object.defineProperty(window, "__TINDRAL_INTERNALS__", {
-    value: Object.freeze({ invoke: invoke }),
+  function connect() {
+    var init = create(null);
+    init.relatedTarget = port;
+    apply(dispatch, doc, [new MouseEventType(CONNECT, init)]);
+  }
+
+  function onConnected() {
+    isConnected = true;
+    apply(removeListener, port, ["connected", onConnected]);
+    apply(removeListener, doc, [READY, connect]);
+  }
+
+  apply(addListener, port, ["reply", onReply]);
+  apply(addListener, port, ["connected", onConnected]);
+  // The channel's side may come second: it says so, and this side connects.
+  apply(addListener, doc, [READY, connect]);
+  connect();
+
+  defineProperty(window, "__TINDRAL_INTERNALS__", {
+    value: freeze({ invoke: invoke }),
     writable: false,
     configurable: false,
     enumerable: false

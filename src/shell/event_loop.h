@@ -34,6 +34,7 @@ struct WindowParams {
   const platform::WindowIcon* icon = nullptr;  // nullptr: no icon
   std::string url;                             // the page under kAppOrigin
   std::vector<std::string> scripts;            // document start, top frame, own origin only
+  std::string bridge_script;                   // the same, in the bridge's own script world
   const AssetSet* assets = nullptr;
   PageMessageSink on_message;
 };

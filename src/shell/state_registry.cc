@@ -7,11 +7,8 @@
 namespace tindral::shell {
 
 void StateRegistry::insert(std::type_index type, std::shared_ptr<void> value, std::string_view type_name) {
-  bool inserted;
-  {
-    std::lock_guard guard(mutex_);
-    inserted = values_.emplace(type, std::move(value)).second;
-  }
+  const bool inserted =
+      values_.with_locked([&](auto& values) { return values.emplace(type, std::move(value)).second; });
   // Reported outside the lock: the mutex is held for one look-up only.
   if (!inserted) {
     platform::fatal("state for type '" + std::string(type_name) + "' is already being managed");
@@ -19,9 +16,10 @@ void StateRegistry::insert(std::type_index type, std::shared_ptr<void> value, st
 }
 
 std::shared_ptr<void> StateRegistry::find(std::type_index type) const {
-  std::lock_guard guard(mutex_);
-  auto it = values_.find(type);
-  return it == values_.end() ? nullptr : it->second;
+  return values_.with_locked([&](const auto& values) -> std::shared_ptr<void> {
+    auto it = values.find(type);
+    return it == values.end() ? nullptr : it->second;
+  });
 }
 
 void fatal_state_not_managed(std::string_view type_name) {

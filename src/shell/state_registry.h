@@ -2,12 +2,13 @@
 #define TINDRAL_SHELL_STATE_REGISTRY_H_
 
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
+
+#include "platform/mutex_protected.h"
 
 namespace tindral::shell {
 
@@ -35,13 +36,12 @@ class StateRegistry {
   }
 
  private:
-  // Takes mutex_.
+  // Takes the registry's mutex.
   void insert(std::type_index type, std::shared_ptr<void> value, std::string_view type_name);
-  // Takes mutex_.
+  // Takes the registry's mutex.
   std::shared_ptr<void> find(std::type_index type) const;
 
-  mutable std::mutex mutex_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> values_;  // guarded by mutex_
+  MutexProtected<std::unordered_map<std::type_index, std::shared_ptr<void>>> values_;
 };
 
 // Fatal when no value of type T is managed: commands rely on the state that

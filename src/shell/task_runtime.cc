@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/fatal.h"
 
@@ -36,11 +37,8 @@ TaskRuntime::TaskRuntime(size_t workers, size_t max_blocking_threads)
 TaskRuntime::~TaskRuntime() {
   shutdown();
   for (platform::Thread& t : workers_) t.join();
-  std::vector<platform::Thread> blocking;
-  {
-    std::lock_guard guard(blocking_mutex_);
-    blocking.swap(blocking_);
-  }
+  std::vector<platform::Thread> blocking =
+      blocking_pool_.with_locked([](BlockingPool& pool) { return std::exchange(pool.threads, {}); });
   for (platform::Thread& t : blocking) t.join();
 }
 
@@ -52,49 +50,41 @@ TaskRuntime& TaskRuntime::global() {
 }
 
 void TaskRuntime::spawn(Task task) {
-  {
-    std::lock_guard guard(worker_mutex_);
-    if (!worker_stopping_) {
-      worker_queue_.push_back(std::move(task));
-      worker_wake_.notify_one();
-      return;
-    }
-  }
+  const bool queued = worker_queue_.with_locked([&](WorkerQueue& queue) {
+    if (queue.stopping) return false;
+    queue.tasks.push_back(std::move(task));
+    worker_wake_.notify_one();
+    return true;
+  });
   // Dropped outside the lock: dropping may tell a continuation, which may
   // spawn again.
-  task = Task();
+  if (!queued) task = Task();
 }
 
 void TaskRuntime::submit_blocking(Task job) {
-  {
-    std::lock_guard guard(blocking_mutex_);
-    if (!blocking_stopping_) {
-      blocking_queue_.push_back(std::move(job));
-      if (blocking_idle_ >= blocking_queue_.size() || blocking_.size() >= max_blocking_threads_) {
-        blocking_wake_.notify_one();
-      } else {
-        blocking_.push_back(start_or_die("async-runtime-blocking", [this] { blocking_loop(); }));
-      }
-      return;
+  const bool queued = blocking_pool_.with_locked([&](BlockingPool& pool) {
+    if (pool.stopping) return false;
+    pool.jobs.push_back(std::move(job));
+    if (pool.idle >= pool.jobs.size() || pool.threads.size() >= max_blocking_threads_) {
+      blocking_wake_.notify_one();
+    } else {
+      pool.threads.push_back(start_or_die("async-runtime-blocking", [this] { blocking_loop(); }));
     }
-  }
-  job = Task();
+    return true;
+  });
+  if (!queued) job = Task();
 }
 
 void TaskRuntime::shutdown() {
-  std::deque<Task> dropped_tasks;
-  {
-    std::lock_guard guard(worker_mutex_);
-    worker_stopping_ = true;
-    dropped_tasks.swap(worker_queue_);
-  }
+  std::deque<Task> dropped_tasks = worker_queue_.with_locked([](WorkerQueue& queue) {
+    queue.stopping = true;
+    return std::exchange(queue.tasks, {});
+  });
   worker_wake_.notify_all();
-  std::deque<Task> dropped_jobs;
-  {
-    std::lock_guard guard(blocking_mutex_);
-    blocking_stopping_ = true;
-    dropped_jobs.swap(blocking_queue_);
-  }
+  std::deque<Task> dropped_jobs = blocking_pool_.with_locked([](BlockingPool& pool) {
+    pool.stopping = true;
+    return std::exchange(pool.jobs, {});
+  });
   blocking_wake_.notify_all();
   // Dropping tells the continuations of blocking work, without any lock held.
   dropped_tasks.clear();
@@ -103,31 +93,33 @@ void TaskRuntime::shutdown() {
 
 void TaskRuntime::worker_loop() {
   for (;;) {
-    Task task;
-    {
-      std::unique_lock guard(worker_mutex_);
-      worker_wake_.wait(guard, [this] { return worker_stopping_ || !worker_queue_.empty(); });
-      if (worker_queue_.empty()) return;
-      task = std::move(worker_queue_.front());
-      worker_queue_.pop_front();
-    }
-    task();
+    std::optional<Task> task =
+        worker_queue_.with_locked_wait([this](WorkerQueue& queue, LockedWait& wait) -> std::optional<Task> {
+          wait.wait(worker_wake_, [&] { return queue.stopping || !queue.tasks.empty(); });
+          if (queue.tasks.empty()) return std::nullopt;
+          Task next = std::move(queue.tasks.front());
+          queue.tasks.pop_front();
+          return next;
+        });
+    if (!task) return;
+    (*task)();
   }
 }
 
 void TaskRuntime::blocking_loop() {
   for (;;) {
-    Task job;
-    {
-      std::unique_lock guard(blocking_mutex_);
-      ++blocking_idle_;
-      blocking_wake_.wait(guard, [this] { return blocking_stopping_ || !blocking_queue_.empty(); });
-      --blocking_idle_;
-      if (blocking_queue_.empty()) return;
-      job = std::move(blocking_queue_.front());
-      blocking_queue_.pop_front();
-    }
-    job();
+    std::optional<Task> job =
+        blocking_pool_.with_locked_wait([this](BlockingPool& pool, LockedWait& wait) -> std::optional<Task> {
+          ++pool.idle;
+          wait.wait(blocking_wake_, [&] { return pool.stopping || !pool.jobs.empty(); });
+          --pool.idle;
+          if (pool.jobs.empty()) return std::nullopt;
+          Task next = std::move(pool.jobs.front());
+          pool.jobs.pop_front();
+          return next;
+        });
+    if (!job) return;
+    (*job)();
   }
 }
 

@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "platform/mutex_protected.h"
 #include "platform/system.h"
 #include "shell/unique_function.h"
 
@@ -58,7 +58,7 @@ class TaskRuntime {
   template <typename T>
   class Delivery;
 
-  // Takes blocking_mutex_.
+  // Takes the blocking queue's lock.
   void submit_blocking(Task job);
   void worker_loop();
   void blocking_loop();
@@ -66,18 +66,22 @@ class TaskRuntime {
   const size_t worker_count_;
   const size_t max_blocking_threads_;
 
-  std::mutex worker_mutex_;
+  struct WorkerQueue {
+    std::deque<Task> tasks;
+    bool stopping = false;
+  };
+  MutexProtected<WorkerQueue> worker_queue_;
   std::condition_variable worker_wake_;
-  std::deque<Task> worker_queue_;  // guarded by worker_mutex_
-  bool worker_stopping_ = false;   // guarded by worker_mutex_
   std::vector<platform::Thread> workers_;
 
-  std::mutex blocking_mutex_;
+  struct BlockingPool {
+    std::deque<Task> jobs;
+    bool stopping = false;
+    size_t idle = 0;
+    std::vector<platform::Thread> threads;
+  };
+  MutexProtected<BlockingPool> blocking_pool_;
   std::condition_variable blocking_wake_;
-  std::deque<Task> blocking_queue_;         // guarded by blocking_mutex_
-  bool blocking_stopping_ = false;          // guarded by blocking_mutex_
-  size_t blocking_idle_ = 0;                // guarded by blocking_mutex_
-  std::vector<platform::Thread> blocking_;  // guarded by blocking_mutex_
 };
 
 // Hands a detached task to the process's runtime, which is created on the

@@ -35,16 +35,22 @@ uint64_t load_word(const char* p, size_t n) {
 void canonical_key_form(std::string_view path, platform::PathStyle style, std::string& out) {
   out.clear();
   const PathPrefix prefix = parse_path_prefix(path, style);
-  if (prefix.verbatim()) {
-    // A verbatim path is taken by the OS exactly as written; so is its key.
-    out.push_back('V');
-    out.append(path);
-    return;
-  }
+  // The prefix's own parts, as path order compares them: a drive letter
+  // without regard to case, every other part byte for byte.
   switch (prefix.kind) {
+    case PrefixKind::kVerbatimDrive:
+      out.push_back('v');
+      out.push_back(upper_ascii(prefix.first[0]));
+      break;
     case PrefixKind::kDrive:
       out.push_back('D');
       out.push_back(upper_ascii(prefix.first[0]));
+      break;
+    case PrefixKind::kVerbatimUnc:
+      out.push_back('u');
+      out.append(prefix.first);
+      out.push_back(kComponentMark);
+      out.append(prefix.second);
       break;
     case PrefixKind::kUnc:
       out.push_back('U');
@@ -52,30 +58,35 @@ void canonical_key_form(std::string_view path, platform::PathStyle style, std::s
       out.push_back(kComponentMark);
       out.append(prefix.second);
       break;
+    case PrefixKind::kVerbatimName:
+      out.push_back('n');
+      out.append(prefix.first);
+      break;
     case PrefixKind::kDevice:
       out.push_back('N');
       out.append(prefix.first);
       break;
-    default:
+    case PrefixKind::kNone:
       out.push_back('-');
       break;
   }
+  // After a verbatim prefix the OS takes "/" as part of a name and "." as a
+  // component of its own, so only "\" separates and every "." counts.
+  const bool verbatim = prefix.verbatim();
   const std::string_view rest = path.substr(prefix.length);
   const bool has_root = (prefix.kind == PrefixKind::kUnc || prefix.kind == PrefixKind::kDevice) ||
-                        (!rest.empty() && is_path_separator(rest[0], style));
+                        (!rest.empty() && is_path_separator(rest[0], style, verbatim));
   if (has_root) out.push_back(kRootMark);
   size_t at = 0;
-  bool first = true;
   while (at < rest.size()) {
     size_t end = at;
-    while (end < rest.size() && !is_path_separator(rest[end], style)) ++end;
+    while (end < rest.size() && !is_path_separator(rest[end], style, verbatim)) ++end;
     const std::string_view component = rest.substr(at, end - at);
-    const bool keep_dot = first && at == 0 && prefix.kind == PrefixKind::kNone && !has_root;
+    const bool keep_dot = verbatim || (at == 0 && prefix.kind == PrefixKind::kNone && !has_root);
     if (!component.empty() && (component != "." || keep_dot)) {
       out.push_back(kComponentMark);
       out.append(component);
     }
-    first = false;
     at = end + 1;
   }
 }

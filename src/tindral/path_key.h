@@ -9,11 +9,13 @@
 
 namespace tindral {
 
-// When two paths are the same index key: the same components, where repeated
-// and trailing separators and a "." anywhere but at the start do not count, and
-// a drive letter compares without regard to case. Every other byte compares
-// exactly, so names that differ only in letter case are different keys. On
-// Windows "\" and "/" both separate; on POSIX only "/" does.
+// When two paths are the same index key: exactly when path order calls them
+// equal. The same components, where repeated and trailing separators and a "."
+// anywhere but at the start do not count, and a drive letter compares without
+// regard to case. Every other byte compares exactly, so names that differ only
+// in letter case are different keys. On Windows "\" and "/" both separate; on
+// POSIX only "/" does. After a verbatim prefix ("\\?\") only "\" separates and
+// every "." counts, but repeated and trailing separators still do not.
 
 // Writes the form of `path` that two equal keys share into `out` (replacing
 // its contents). Equal keys give equal forms, different keys different ones.

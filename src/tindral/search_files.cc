@@ -61,7 +61,7 @@ SearchResponse search_files(IndexEngine& engine, std::string_view scope, std::st
       record.size_bytes = 0;
       record.modified_date = "Unknown";
     }
-    record.file_path = platform::utf8_lossy(path);
+    record.file_path = platform::lossy_path_text(path, platform::kNativePathStyle);
     record.id = result_id(record.file_path);
     record.size_formatted = format_size(record.size_bytes);
     results.push_back(std::move(record));

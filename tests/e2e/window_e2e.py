@@ -224,12 +224,131 @@ return window.__TINDRAL_INTERNALS__.invoke(arguments[0], arguments[1])
   .then(v => ({ok: true, value: v}), e => ({ok: false, error: e}));
 """
 
-# A message posted straight to the channel, without the bridge.
+# A message posted straight to the channel, without the bridge. The page's
+# own world has no channel: the launcher's --tindral-raw-channel script, in
+# the channel's world of the top frame, posts it for the test.
 POST_RAW = """
-const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tindral;
-if (!h) return {posted: false};
-return h.postMessage(arguments[0]).then(a => ({posted: true, answer: String(a)}),
-                                         e => ({posted: true, error: String(e)}));
+return new Promise(resolve => {
+  let posted = false;
+  document.addEventListener("tindral-e2e-raw-posted", () => { posted = true; }, {once: true});
+  document.addEventListener("tindral-e2e-raw-answer", e => {
+    const d = String(e.data);
+    resolve(d.startsWith("answer:") ? {posted: true, answer: d.slice(7)} : {posted: true, error: d.slice(6)});
+  }, {once: true});
+  document.dispatchEvent(new MessageEvent("tindral-e2e-raw", {data: arguments[0]}));
+  if (!posted) resolve({posted: false});
+});
+"""
+
+# Whether the page's own world can see the message channel.
+PAGE_WORLD_CHANNEL = """
+return typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tindral);
+"""
+
+# A call through the bridge while a page script has replaced what the bridge
+# would call; the spies keep every argument they see, as text.
+TAMPERED_INVOKE = """
+const [key, marker] = arguments;
+return (async () => {
+const seen = [];
+const saved = {
+  stringify: JSON.stringify, parse: JSON.parse, slice: String.prototype.slice,
+  dispatch: EventTarget.prototype.dispatchEvent, add: EventTarget.prototype.addEventListener,
+  then: Promise.prototype.then, apply: Reflect.apply, from: Array.from,
+  MessageEvent: window.MessageEvent, MouseEvent: window.MouseEvent,
+  call: Function.prototype.call, fapply: Function.prototype.apply,
+};
+const note = (name, args) => {
+  for (const a of args) {
+    try { seen.push(name + " " + saved.stringify(a)); } catch (e) { seen.push(name + " " + typeof a); }
+  }
+};
+const spy = (name, f) => function (...args) { note(name, args); return saved.apply(f, this, args); };
+JSON.stringify = spy("JSON.stringify", saved.stringify);
+JSON.parse = spy("JSON.parse", saved.parse);
+String.prototype.slice = spy("slice", saved.slice);
+EventTarget.prototype.dispatchEvent = spy("dispatchEvent", saved.dispatch);
+EventTarget.prototype.addEventListener = spy("addEventListener", saved.add);
+Promise.prototype.then = spy("then", saved.then);
+Reflect.apply = spy("Reflect.apply", saved.apply);
+Array.from = spy("Array.from", saved.from);
+Function.prototype.call = spy("call", saved.call);
+Function.prototype.apply = spy("apply", saved.fapply);
+window.MessageEvent = function (...args) { note("MessageEvent", args); return new saved.MessageEvent(...args); };
+window.MouseEvent = function (...args) { note("MouseEvent", args); return new saved.MouseEvent(...args); };
+for (const name of ["key", "command", "args", "bytes"]) {
+  Object.defineProperty(Object.prototype, name, {configurable: true, set(v) { seen.push("set " + name); }});
+}
+let outcome;
+try {
+  outcome = await window.__TINDRAL_INTERNALS__.invoke("list_connected_drives", {marker}).then(
+      v => ({ok: Array.isArray(v) && v.length > 0}), e => ({ok: false, error: String(e)}));
+} finally {
+  JSON.stringify = saved.stringify; JSON.parse = saved.parse; String.prototype.slice = saved.slice;
+  EventTarget.prototype.dispatchEvent = saved.dispatch; EventTarget.prototype.addEventListener = saved.add;
+  Promise.prototype.then = saved.then; Reflect.apply = saved.apply; Array.from = saved.from;
+  Function.prototype.call = saved.call; Function.prototype.apply = saved.fapply;
+  window.MessageEvent = saved.MessageEvent; window.MouseEvent = saved.MouseEvent;
+  for (const name of ["key", "command", "args", "bytes"]) delete Object.prototype[name];
+}
+const leaks = seen.filter(t => t.includes(key) || t.includes(marker) || t.includes("list_connected_drives") ||
+                               t.startsWith("set "));
+return {ok: outcome.ok, error: outcome.error, leaks: leaks.slice(0, 5)};
+})();
+"""
+
+# Two foreign frames in the page, a sandboxed srcdoc one and a data: one, each
+# holding the run's key: each tries the channel and the top frame's bridge and
+# reports what happened.
+FOREIGN_FRAMES = """
+const [key, path] = arguments;
+return (async () => {
+const attempts = (name) => `
+  const key = ${JSON.stringify(key)};
+  const results = {};
+  const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tindral;
+  results.channel = typeof h;
+  const pending = [];
+  function attempt(what, f) {
+    try {
+      pending.push(Promise.resolve(f()).then(v => { results[what] = "answered: " + String(v); },
+                                             e => { results[what] = "refused: " + String(e); }));
+    } catch (e) {
+      results[what] = "refused: " + String(e);
+    }
+  }
+  attempt("read_dir", () => h.postMessage(JSON.stringify(
+      {key, command: "plugin:fs|read_dir", args: {path: ${JSON.stringify(path)}}})));
+  attempt("drives", () => h.postMessage(JSON.stringify({key, command: "list_connected_drives", args: {}})));
+  attempt("top bridge", () => parent.__TINDRAL_INTERNALS__.invoke("list_connected_drives", {}));
+  Promise.all(pending).then(() => parent.postMessage({frame: ${JSON.stringify(name)}, results}, "*"));`;
+const reports = {};
+const done = new Promise(resolve => {
+  window.addEventListener("message", function listen(e) {
+    if (!e.data || typeof e.data.frame !== "string") return;
+    reports[e.data.frame] = e.data.results;
+    if (Object.keys(reports).length === 2) { window.removeEventListener("message", listen); resolve(); }
+  });
+  setTimeout(resolve, 15000);
+});
+const sandboxed = document.createElement("iframe");
+sandboxed.sandbox = "allow-scripts";
+sandboxed.srcdoc = "<script>" + attempts("srcdoc") + "<\/script>";
+const data = document.createElement("iframe");
+data.src = "data:text/html," + encodeURIComponent("<script>" + attempts("data") + "<\/script>");
+document.body.append(sandboxed, data);
+await done;
+sandboxed.remove();
+data.remove();
+return reports;
+})();
+"""
+
+# A page string with an unpaired surrogate reaches the command as U+FFFD.
+LONE_SURROGATE_SEARCH = """
+return window.__TINDRAL_INTERNALS__.invoke("search_files",
+    {scope: arguments[0], query: "\\ud800" + arguments[1], extensionFilter: null})
+  .then(v => ({ok: true, query: v.query, count: v.match_count}), e => ({ok: false, error: String(e)}));
 """
 
 # The result rows as the page shows them: each row holds one copy button, its
@@ -345,8 +464,10 @@ def main():
         procs.append(driver_proc)
         driver = Driver(port)
         wait_for(lambda: _ready(driver), "WebKitWebDriver")
+        key_file = os.path.join(work, "key")
         driver.start(recorder, ["--tindral-allow-automation", "--tindral-network-proxy=" + proxy,
-                                "--tindral-record-desktop=" + desktop_log])
+                                "--tindral-record-desktop=" + desktop_log, "--tindral-key-file=" + key_file,
+                                "--tindral-raw-channel"])
         app_pid = int(wait_for(lambda: _read(app_pid_file), "the app's PID"))
 
         # The window's form, as the window manager sees it.
@@ -385,18 +506,28 @@ def main():
                                                        "args": {}})])
         check(wrong.get("posted") and wrong.get("answer", "").startswith("eCall refused"),
               "a wrong key is refused: " + json.dumps(wrong))
+        key = _read_all(key_file)
+        check(key is not None and len(key) == 64, "the launcher wrote the run's key")
+        if key:
+            right = driver.execute(POST_RAW, [json.dumps({"key": key, "command": "no_such_command", "args": {}})])
+            check(right.get("answer") == "eCommand no_such_command not found",
+                  "the raw channel reaches the command layer with the right key: " + json.dumps(right))
+        check(driver.execute(PAGE_WORLD_CHANNEL) == "undefined", "the page's own world has no message channel")
+        check_bridge_integrity(driver, key or "-", fixture)
 
         save_screenshot(driver, args.output, "window.png")
 
         check_web_view_data(driver, work)
         check_search_flow(driver, env, win, fixture, desktop_log, args.output)
         check_alert(driver, env, win, app_pid, args.output)
+        check_foreign_frames(driver, key or "-", os.path.join(work, ".local", "share", IDENTIFIER))
 
         # A foreign page gets no bridge, and its messages are refused.
         driver.navigate("data:text/html,<title>foreign</title><p>foreign</p>")
         wait_for(lambda: driver.execute("return document.title") == "foreign", "the foreign page")
         check(driver.execute("return typeof window.__TINDRAL_INTERNALS__") == "undefined",
               "a foreign page has no bridge")
+        check(driver.execute(PAGE_WORLD_CHANNEL) == "undefined", "a foreign page's world has no message channel")
         foreign = driver.execute(POST_RAW, [json.dumps({"key": "0" * 64, "command": "list_connected_drives",
                                                          "args": {}})])
         check(foreign.get("answer") == "eCall refused: the page is not the application's own",
@@ -435,6 +566,34 @@ def main():
 
     print(f"{len(failures)} failure(s)")
     return 1 if failures else 0
+
+
+def check_bridge_integrity(driver, key, fixture):
+    """A page script that replaces what the bridge calls sees neither the key
+    nor the call, and the call still works; a page string's unpaired
+    surrogate reaches the command as U+FFFD."""
+    marker = "marker" + secrets.token_hex(6)
+    tampered = driver.execute(TAMPERED_INVOKE, [key, marker])
+    check(tampered.get("ok") is True and tampered.get("leaks") == [],
+          "replaced built-ins see neither the key nor the call: " + json.dumps(tampered))
+    lone = driver.execute(LONE_SURROGATE_SEARCH, [fixture["folder"], "x"])
+    check(lone == {"ok": True, "query": "\ufffdx", "count": 0},
+          "an unpaired surrogate in a page string arrives as U+FFFD: " + json.dumps(lone))
+
+
+def check_foreign_frames(driver, key, local_data):
+    """Frames of a foreign origin inside the page, holding the key, reach
+    neither the channel nor the top frame's bridge."""
+    reports = driver.execute(FOREIGN_FRAMES, [key, local_data])
+    for frame in ("srcdoc", "data"):
+        report = reports.get(frame)
+        check(isinstance(report, dict), f"the {frame} frame ran its attempts: " + json.dumps(reports))
+        if not isinstance(report, dict):
+            continue
+        check(report.get("channel") == "undefined", f"the {frame} frame sees no message channel: " + json.dumps(report))
+        for what in ("read_dir", "drives", "top bridge"):
+            check(str(report.get(what, "")).startswith("refused: "),
+                  f"the {frame} frame's {what} call is refused: " + json.dumps(report))
 
 
 def check_web_view_data(driver, work):
@@ -615,6 +774,14 @@ def _ready(driver):
         return driver.request("GET", "/status", timeout=2) is not None
     except Exception:  # noqa: BLE001 - not up yet
         return False
+
+
+def _read_all(path):
+    try:
+        with open(path) as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
 
 
 def _read(path):

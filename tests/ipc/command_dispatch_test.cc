@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ipc/call_harness.h"
-#include "platform/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace tindral::ipc {
 namespace {

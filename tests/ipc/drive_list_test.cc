@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "ipc/commands.h"
+#include "ipc/reply_json.h"
+#include "platform/internal/mount_table.h"
 
 namespace tindral::ipc {
 namespace {
@@ -62,6 +68,12 @@ TEST(DriveListTest, FixedNamesSizesAndFallback) {
        {"/"},
        {{"/", "Local Disk (/) \xE2\x80\x94 Linux", 1024, 512}}},
       {"Linux with nothing probed", PathStyle::kPosix, {"/"}, {}, {fallback}},
+      {"Linux mount point that is not UTF-8 gets its lossy text",
+       PathStyle::kPosix,
+       {"/", "/mnt/bad\xFF\xFEname"},
+       {"/", "/mnt/bad\xFF\xFEname"},
+       {{"/", "Local Disk (/) \xE2\x80\x94 Linux", 1024, 512},
+        {"/mnt/bad\uFFFD\uFFFDname", "Removable / Drive (/mnt/bad\uFFFD\uFFFDname)", 1024, 512}}},
   };
   for (const DriveRow& row : rows) {
     std::vector<std::string> probed;
@@ -75,6 +87,86 @@ TEST(DriveListTest, FixedNamesSizesAndFallback) {
     EXPECT_TRUE(drives == row.expected) << row.name;
     EXPECT_EQ(probed, row.candidates) << row.name << ": every candidate is probed once, in order";
   }
+}
+
+// One mount point whose name is not UTF-8 used to make the whole reply
+// unreadable to the page, which then kept no drive at all.
+TEST(DriveListTest, ReplyWithABadMountPointNameIsUtf8AndNamesEveryDrive) {
+  const std::vector<std::string> candidates = {"/", "/mnt/bad\xFF\xFEname", "/media/usb"};
+  const std::string json = drive_list_json(drive_list(
+      candidates, [](std::string_view) { return true; }, PathStyle::kPosix));
+  const nlohmann::json parsed = nlohmann::json::parse(json);  // throws on bytes that are not UTF-8
+  ASSERT_EQ(parsed.size(), 3u);
+  EXPECT_EQ(parsed[1]["letter"], "/mnt/bad\uFFFD\uFFFDname");
+  EXPECT_EQ(parsed[2]["letter"], "/media/usb");
+}
+
+struct ScopeRow {
+  const char* name;
+  PathStyle style;
+  std::vector<std::string> candidates;
+  std::string scope;
+  std::string root;  // empty when the scope is refused
+};
+
+TEST(DriveListTest, ScopeFromTheListReachesItsRoot) {
+  const std::string bad = "/mnt/bad\xFF\xFEname";
+  const std::string lossy = "/mnt/bad\uFFFD\uFFFDname";
+  const ScopeRow rows[] = {
+      {"lossy text maps back to the mount point", PathStyle::kPosix, {"/", bad}, lossy, bad},
+      {"a valid root is kept", PathStyle::kPosix, {"/", "/media/usb"}, "/media/usb", "/media/usb"},
+      {"a scope that is no root is kept", PathStyle::kPosix, {"/", bad}, "/home/u", "/home/u"},
+      {"a folder really named with U+FFFD is kept", PathStyle::kPosix, {"/", lossy, bad}, lossy, lossy},
+      {"a replacement character that matches no root is kept",
+       PathStyle::kPosix,
+       {"/", bad},
+       "/mnt/\uFFFD",
+       "/mnt/\uFFFD"},
+      {"one root listed twice is no ambiguity", PathStyle::kPosix, {"/", bad, bad}, lossy, bad},
+      {"two roots with the same lossy text are refused",
+       PathStyle::kPosix,
+       {"/", bad, "/mnt/bad\xFE\xFFname"},
+       lossy,
+       ""},
+      {"Windows roots are kept", PathStyle::kWindows, {"C:\\", "D:\\"}, "D:\\", "D:\\"},
+  };
+  for (const ScopeRow& row : rows) {
+    const Result<std::string> root = resolve_drive_scope(row.scope, row.candidates, row.style);
+    if (row.root.empty()) {
+      ASSERT_FALSE(root.ok()) << row.name;
+      EXPECT_EQ(root.error().text, "Ambiguous drive: more than one mount point reads " + row.scope)
+          << row.name;
+    } else {
+      ASSERT_TRUE(root.ok()) << row.name << ": " << root.error().text;
+      EXPECT_EQ(*root, row.root) << row.name;
+    }
+  }
+}
+
+// The drive list runs on the window's thread: a mount whose server is gone
+// must never be probed, or the window hangs with it.
+TEST(DriveListTest, NeverProbesANetworkOrFuseMount) {
+  const std::vector<std::string> candidates = platform::internal::drive_roots_from_mount_table(
+      "server:/export /mnt/nfs nfs4 rw 0 0\n"
+      "u@host:/srv /home/u/remote fuse.sshfs rw 0 0\n"
+      "/dev/sdb1 /media/usb vfat rw 0 0\n",
+      [](const std::string& source) { return source == "/dev/sdb1"; });
+  std::promise<void> server_back;
+  const std::shared_future<void> server = server_back.get_future().share();
+  const auto probe = [server](std::string_view root) {
+    // A stat of a dead mount blocks until its server answers.
+    if (root == "/mnt/nfs" || root == "/home/u/remote") server.wait();
+    return true;
+  };
+  std::future<std::vector<DriveInfo>> listing =
+      std::async(std::launch::async, [&] { return drive_list(candidates, probe, PathStyle::kPosix); });
+  const bool finished = listing.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  server_back.set_value();
+  ASSERT_TRUE(finished) << "the drive list waited on a dead mount";
+  const std::vector<DriveInfo> drives = listing.get();
+  ASSERT_EQ(drives.size(), 2u);
+  EXPECT_EQ(drives[0].letter, "/");
+  EXPECT_EQ(drives[1].letter, "/media/usb");
 }
 
 }  // namespace

@@ -16,8 +16,9 @@
 #include "ipc/call_harness.h"
 #include "ipc/commands.h"
 #include "platform/desktop.h"
-#include "platform/temp_folder.h"
 #include "shell/task_runtime.h"
+#include "support/recording_desktop.h"
+#include "support/temp_folder.h"
 
 namespace tindral::ipc {
 namespace {
@@ -30,24 +31,9 @@ using tindral::testing::call;
 using tindral::testing::engine_states;
 using tindral::testing::is_success;
 using tindral::testing::native_is_windows;
+using tindral::testing::RecordingDesktop;
 using tindral::testing::TempFolder;
 using tindral::testing::text_of;
-
-class RecordingDesktop final : public platform::Desktop {
- public:
-  Result<void> open_document(std::string_view path) override {
-    opened.emplace_back(path);
-    return answer;
-  }
-  Result<void> reveal_in_file_manager(std::string_view path) override {
-    revealed.emplace_back(path);
-    return answer;
-  }
-
-  std::vector<std::string> opened;
-  std::vector<std::string> revealed;
-  Result<void> answer;
-};
 
 class DesktopCommandTest : public ::testing::Test {
  protected:
@@ -64,8 +50,8 @@ TEST_F(DesktopCommandTest, PathsReachTheDesktopExactlyAsSent) {
     EXPECT_EQ(call("open_file", json{{"filePath", path}}, engine_states()).payload, "null") << path;
     EXPECT_EQ(call("open_file_folder", json{{"filePath", path}}, engine_states()).payload, "null") << path;
   }
-  EXPECT_EQ(desktop_.opened, std::vector<std::string>(std::begin(paths), std::end(paths)));
-  EXPECT_EQ(desktop_.revealed, std::vector<std::string>(std::begin(paths), std::end(paths)));
+  EXPECT_EQ(desktop_.opened(), std::vector<std::string>(std::begin(paths), std::end(paths)));
+  EXPECT_EQ(desktop_.revealed(), std::vector<std::string>(std::begin(paths), std::end(paths)));
 }
 
 TEST_F(DesktopCommandTest, OpenRefusesANulBeforeTheDesktop) {
@@ -73,14 +59,14 @@ TEST_F(DesktopCommandTest, OpenRefusesANulBeforeTheDesktop) {
       call("open_file", json{{"filePath", std::string("a.txt\0b.exe", 11)}}, engine_states());
   EXPECT_FALSE(is_success(reply));
   EXPECT_EQ(reply.payload, "Failed to open file: nul byte found in provided data");
-  EXPECT_TRUE(desktop_.opened.empty());
+  EXPECT_TRUE(desktop_.opened().empty());
 }
 
 TEST_F(DesktopCommandTest, FailureTexts) {
-  desktop_.answer = Error{"The system cannot find the file specified. (os error 2)", 2};
+  desktop_.answer_with(Error{"The system cannot find the file specified. (os error 2)", 2});
   EXPECT_EQ(call("open_file", json{{"filePath", "x"}}, engine_states()).payload,
             "Failed to open file: The system cannot find the file specified. (os error 2)");
-  desktop_.answer = Error::plain("program not found");
+  desktop_.answer_with(Error::plain("program not found"));
   const shell::Reply reveal = call("open_file_folder", json{{"filePath", "x"}}, engine_states());
   EXPECT_FALSE(is_success(reveal));
   EXPECT_EQ(reveal.payload, "program not found");
@@ -89,8 +75,8 @@ TEST_F(DesktopCommandTest, FailureTexts) {
 TEST_F(DesktopCommandTest, FailedArgumentsNeverReachTheDesktop) {
   call("open_file", json{{"filePath", 5}}, engine_states());
   call("open_file_folder", json::array({"x"}), engine_states());
-  EXPECT_TRUE(desktop_.opened.empty());
-  EXPECT_TRUE(desktop_.revealed.empty());
+  EXPECT_TRUE(desktop_.opened().empty());
+  EXPECT_TRUE(desktop_.revealed().empty());
 }
 
 TEST(OpenFileOsTest, MissingPathFailsWithTheOsNotFoundError) {

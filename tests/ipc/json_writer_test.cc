@@ -36,6 +36,29 @@ TEST(JsonStringTest, EscapesOnlyWhatJsonRequires) {
   }
 }
 
+// A reply that is not UTF-8 reaches the page as an empty text, so the writer
+// never emits such bytes, whatever a caller hands it.
+TEST(JsonStringTest, BytesThatAreNotUtf8BecomeReplacementCharacters) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::string json;
+  };
+  const Row rows[] = {
+      {"mount point name", "/mnt/bad\xFF\xFEname", "\"/mnt/bad\uFFFD\uFFFDname\""},
+      {"encoded surrogate, one per byte", "a\xED\xA0\x80", "\"a\uFFFD\uFFFD\uFFFD\""},
+      {"truncated form at the end", "x\xE2\x82", "\"x\uFFFD\""},
+      {"escapes still apply", "\"\\\n\xC0\xAF", "\"\\\"\\\\\\n\uFFFD\uFFFD\""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(json_string(row.text), row.json) << row.name;
+    EXPECT_TRUE(nlohmann::json::accept(json_string(row.text))) << row.name;
+  }
+  std::string reply;
+  append_json_key(reply, "k\xFF");
+  EXPECT_EQ(reply, "\"k\uFFFD\":");
+}
+
 TEST(JsonFloatTest, DoubleForms) {
   struct Row {
     const char* name;

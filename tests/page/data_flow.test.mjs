@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import {
-  DRIVE_SELECT, FILTER_BAR, HEADER, LIST, SAMPLE_ROWS, SEARCH_BOX,
+  DRIVE_SELECT, FILTER_BAR, HEADER, LIST, ROWS, SAMPLE_ROWS, SEARCH_BOX,
   launchBrowser, openHud, searchReply,
 } from './harness.mjs';
 
@@ -199,7 +199,7 @@ describe('search reply', () => {
     const hud = await openHud(browser);
     await hud.waitForRows(3);
     await hud.startupDone();
-    await hud.page.locator(`${LIST} > div`).nth(2).click();
+    await hud.page.locator(ROWS).nth(2).click();
     const footer = await hud.footerText();
 
     for (const reply of [{ total_scanned: 9, latency_ms: 4 }, { results: null, total_scanned: 9 }, 'text', null]) {

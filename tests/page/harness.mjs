@@ -20,7 +20,9 @@ export const CONTAINER = '#root > div';
 export const HEADER = `${CONTAINER} > header`;
 export const FILTER_BAR = `${CONTAINER} > :nth-child(2)`;
 export const LIST = `${CONTAINER} > :nth-child(3)`;
-export const ROWS = `${LIST} > div.cursor-pointer`;
+// The drawn rows: the list draws those in and near its view, inside one box
+// as tall as all rows together.
+export const ROWS = `${LIST} > div > div.cursor-pointer`;
 export const FOOTER = `${CONTAINER} > footer`;
 export const SEARCH_BOX = `${HEADER} input`;
 export const TOGGLE = `${HEADER} button[title]`;
@@ -256,8 +258,14 @@ export async function openHud(browser, { shell = true, answers = {}, viewport, f
       }
     },
     rowCount: () => page.locator(ROWS).count(),
+    // The selected row's place among the drawn rows; with every row drawn,
+    // its index in the results.
     async selectedIndex() {
       return page.$$eval(ROWS, (rows) => rows.findIndex((row) => row.classList.contains('shadow-md')));
+    },
+    // The file names of the selected rows that are drawn.
+    async selectedNames() {
+      return page.$$eval(`${ROWS}.shadow-md`, (rows) => rows.map((row) => row.querySelector('.truncate').textContent));
     },
     footerText: () => page.locator(FOOTER).innerText(),
     // The drive reply moves the scope from "D:\\" to the first drive, which
@@ -267,8 +275,14 @@ export async function openHud(browser, { shell = true, answers = {}, viewport, f
       await page.waitForFunction(([selector, value]) => document.querySelector(selector)?.value === value, [DRIVE_SELECT, letter]);
       await hud.settle();
     },
+    // Waits until the list holds `count` results: the footer counts them and
+    // the list draws rows (all of them, when they fit near the view).
     async waitForRows(count) {
-      await page.waitForFunction(([selector, n]) => document.querySelectorAll(selector).length === n, [ROWS, count]);
+      await page.waitForFunction(([rows, footer, n]) => {
+        const drawn = document.querySelectorAll(rows).length;
+        const counted = new RegExp(`(^|\\D)${n} matches`).test(document.querySelector(footer)?.textContent ?? '');
+        return counted && (n === 0 ? drawn === 0 : drawn > 0);
+      }, [ROWS, FOOTER, count]);
     },
   };
   return hud;

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { DRIVE_SELECT, FILTER_BAR, LIST, SAMPLE_ROWS, SEARCH_BOX, launchBrowser, openHud, searchReply } from './harness.mjs';
+import { DRIVE_SELECT, FILTER_BAR, LIST, ROWS, SAMPLE_ROWS, SEARCH_BOX, launchBrowser, openHud, searchReply } from './harness.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -65,17 +65,19 @@ describe('arrow keys', () => {
     const rows = Array.from({ length: 30 }, (_, i) => ({ ...SAMPLE_ROWS[0], id: `r${i}`, filename: `file${i}.pdf`, file_path: `C:\\f\\file${i}.pdf` }));
     const hud = await withRows(rows);
     const list = hud.page.locator(LIST);
-    const fullyVisible = (i) => list.evaluate((element, index) => {
-      const box = element.getBoundingClientRect();
-      const row = element.children[index].getBoundingClientRect();
-      return row.top >= box.top && row.bottom <= box.bottom;
-    }, i);
+    // Where the named row lies against the list's visible box, in px.
+    const placement = (name) => hud.page.evaluate(([listSelector, rowSelector, wanted]) => {
+      const box = document.querySelector(listSelector).getBoundingClientRect();
+      const row = [...document.querySelectorAll(rowSelector)].find((element) => element.querySelector('.truncate').textContent === wanted);
+      if (!row) return null;
+      const rect = row.getBoundingClientRect();
+      return { fullyVisible: rect.top >= box.top && rect.bottom <= box.bottom, fromBottom: Math.abs(rect.bottom - box.bottom) };
+    }, [LIST, ROWS, name]);
     for (let i = 0; i < 20; i++) await hud.page.keyboard.press('ArrowDown');
-    assert.equal(await hud.selectedIndex(), 20);
-    assert.ok(await fullyVisible(20));
-    const bottomAligned = await list.evaluate((element) =>
-      Math.abs(element.children[20].getBoundingClientRect().bottom - element.getBoundingClientRect().bottom));
-    assert.ok(bottomAligned <= 9, `the row sits at the list's bottom edge (off by ${bottomAligned} px)`);
+    assert.deepEqual(await hud.selectedNames(), ['file20.pdf']);
+    const shown = await placement('file20.pdf');
+    assert.ok(shown?.fullyVisible, JSON.stringify(shown));
+    assert.ok(shown.fromBottom <= 9, `the row sits at the list's bottom edge (off by ${shown.fromBottom} px)`);
     const scrollTop = await list.evaluate((element) => element.scrollTop);
     await hud.page.keyboard.press('ArrowUp');
     assert.equal(await list.evaluate((element) => element.scrollTop), scrollTop, 'a visible row does not move the list');

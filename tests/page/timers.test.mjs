@@ -17,14 +17,21 @@ async function checkedRows(hud) {
   return hud.page.$$eval(ROWS, (rows) => rows.flatMap((row, i) => (row.querySelector('svg.lucide-check') ? [i] : [])));
 }
 
+// A HUD that shows the first answer's three rows and has finished starting
+// up, with the clock paused: each test moves time itself from there.
+async function settledHud() {
+  const hud = await openHud(browser);
+  await hud.waitForRows(3);
+  await hud.startupDone();
+  await hud.pauseClock();
+  return hud;
+}
+
 const copyButton = (hud, index) => hud.page.locator(ROWS).nth(index).locator('button[title="Copy Full Path"]');
 
 describe('search debounce', () => {
   it('sends one search per burst of keystrokes 10 ms apart, 30 ms after the last', async () => {
-    const hud = await openHud(browser);
-    await hud.waitForRows(3);
-    await hud.startupDone();
-    await hud.pauseClock();
+    const hud = await settledHud();
     const before = (await hud.calls('search_files')).length;
     const box = hud.page.locator(SEARCH_BOX);
     for (const key of 'abc') {
@@ -42,10 +49,7 @@ describe('search debounce', () => {
   });
 
   it('restarts on a change of drive or category too', async () => {
-    const hud = await openHud(browser);
-    await hud.waitForRows(3);
-    await hud.startupDone();
-    await hud.pauseClock();
+    const hud = await settledHud();
     const before = (await hud.calls('search_files')).length;
     await hud.page.locator(SEARCH_BOX).press('x');
     await hud.page.clock.runFor(20);
@@ -63,10 +67,7 @@ describe('search debounce', () => {
 
 describe('copy feedback', () => {
   it('shows the green check mark on the copied row only, for 1500 ms', async () => {
-    const hud = await openHud(browser);
-    await hud.waitForRows(3);
-    await hud.startupDone();
-    await hud.pauseClock();
+    const hud = await settledHud();
     await copyButton(hud, 1).click();
     await hud.page.waitForFunction(() => document.querySelector('svg.lucide-check'));
     assert.deepEqual(await checkedRows(hud), [1]);
@@ -80,10 +81,7 @@ describe('copy feedback', () => {
   });
 
   it("lets the first copy's timer clear the second copy's check mark early", async () => {
-    const hud = await openHud(browser);
-    await hud.waitForRows(3);
-    await hud.startupDone();
-    await hud.pauseClock();
+    const hud = await settledHud();
     await copyButton(hud, 0).click();
     await hud.page.waitForFunction(() => document.querySelector('svg.lucide-check'));
     await hud.page.clock.runFor(1000);

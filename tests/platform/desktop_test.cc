@@ -6,28 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/temp_folder.h"
+#include "support/recording_desktop.h"
+#include "support/temp_folder.h"
 
 namespace tindral::platform {
 namespace {
 
 using ::testing::EndsWith;
+using tindral::testing::RecordingDesktop;
 using tindral::testing::TempFolder;
 using tindral::testing::text_of;
-
-class RecordingDesktop final : public Desktop {
- public:
-  Result<void> open_document(std::string_view path) override {
-    opened.emplace_back(path);
-    return {};
-  }
-  Result<void> reveal_in_file_manager(std::string_view path) override {
-    revealed.emplace_back(path);
-    return {};
-  }
-  std::vector<std::string> opened;
-  std::vector<std::string> revealed;
-};
 
 TEST(DesktopTest, ReplacementIsUsedUntilRestored) {
   EXPECT_EQ(&desktop(), &os_desktop());
@@ -37,8 +25,8 @@ TEST(DesktopTest, ReplacementIsUsedUntilRestored) {
   EXPECT_TRUE(desktop().reveal_in_file_manager("c.txt").ok());
   set_desktop_for_testing(nullptr);
   EXPECT_EQ(&desktop(), &os_desktop());
-  EXPECT_EQ(recorder.opened, std::vector<std::string>{"a b.txt"});
-  EXPECT_EQ(recorder.revealed, std::vector<std::string>{"c.txt"});
+  EXPECT_EQ(recorder.opened(), std::vector<std::string>{"a b.txt"});
+  EXPECT_EQ(recorder.revealed(), std::vector<std::string>{"c.txt"});
 }
 
 TEST(DesktopTest, PathWithNulIsRefused) {

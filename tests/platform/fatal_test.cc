@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/system.h"
-#include "platform/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace tindral::platform {
 namespace {

@@ -12,8 +12,8 @@
 #include <type_traits>
 
 #include "platform/os_error.h"
-#include "platform/temp_folder.h"
 #include "platform/wtf8.h"
+#include "support/temp_folder.h"
 
 namespace tindral::platform {
 namespace {

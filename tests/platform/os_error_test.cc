@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/fs.h"
-#include "platform/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace tindral::platform {
 namespace {

@@ -14,72 +14,25 @@
 #include "shell/mime_type.h"
 #include "shell/plugin_registry.h"
 #include "shell/shell_builder.h"
+#include "support/fake_event_loop.h"
+#include "support/recording_plugin.h"
 
 namespace tindral::shell {
 namespace {
 
 using nlohmann::json;
 
-// A plugin that records what the shell does with it.
-class FakePlugin : public Plugin {
- public:
-  FakePlugin(std::string name, std::vector<std::string>* log, std::string tag = "")
-      : name_(std::move(name)), tag_(std::move(tag)), log_(log) {}
+using tindral::testing::FakeEventLoop;
+using tindral::testing::RecordingPlugin;
 
-  std::string_view name() const override { return name_; }
-  Result<void> initialize(const json& settings, PluginHost&) override {
-    log_->push_back("init " + name_ + tag_ + " " + settings.dump());
-    if (fail_) return Error::plain("bad settings");
-    return {};
-  }
-  bool handle(std::string_view command, CommandCall& call) override {
-    log_->push_back("handle " + name_ + " " + std::string(command));
-    if (command != "known") return false;
-    call.reply(Reply::success("\"from plugin\""));
-    return true;
-  }
-  std::vector<std::string> page_scripts() const override { return scripts_; }
-
-  std::string name_, tag_;
-  std::vector<std::string>* log_;
-  bool fail_ = false;
-  std::vector<std::string> scripts_;
-};
-
-// The event loop without a window system: posted work waits in a queue until
-// the test runs it, so a test can tell "posted" from "done".
-class FakeLoop : public EventLoop {
- public:
-  int run(std::function<void()> on_ready) override {
-    on_ready();
-    return exit_code;
-  }
-  void quit(int code) override { exit_code = code; }
-  void post(std::function<void()> work) override { posted.push_back(std::move(work)); }
-  Result<void> create_window(WindowParams params) override {
-    if (fail_window) return Error::plain("no display");
-    windows.push_back(std::move(params));
-    return {};
-  }
-  void* main_window_handle() const override { return nullptr; }
-  Result<std::string> app_folder(UserFolder, std::string_view identifier) const override {
-    return "/home/u/.config/" + std::string(identifier);
-  }
-  void restart() override {}
-
-  void drain() {
-    while (!posted.empty()) {
-      auto work = std::move(posted.front());
-      posted.erase(posted.begin());
-      work();
-    }
-  }
-
-  int exit_code = 0;
-  bool fail_window = false;
-  std::vector<std::function<void()>> posted;
-  std::vector<WindowParams> windows;
-};
+// A plugin that knows one command, "known".
+std::unique_ptr<RecordingPlugin> plugin(std::string name, std::vector<std::string>* log,
+                                        std::string tag = "") {
+  auto out = std::make_unique<RecordingPlugin>(std::move(name), log, std::move(tag));
+  out->known_commands = {"known"};
+  out->answer = "\"from plugin\"";
+  return out;
+}
 
 ApplicationContext test_context() {
   ApplicationContext c;
@@ -94,13 +47,13 @@ ApplicationContext test_context() {
 
 struct Built {
   std::unique_ptr<Application> app;
-  FakeLoop* loop = nullptr;
+  FakeEventLoop* loop = nullptr;
 };
 
 Built build(ShellBuilder builder, std::vector<std::unique_ptr<Plugin>> builtins = {},
             ApplicationContext context = test_context()) {
   Built out;
-  auto loop = std::make_unique<FakeLoop>();
+  auto loop = std::make_unique<FakeEventLoop>();
   out.loop = loop.get();
   auto app = Application::build(
       std::move(builder), std::move(context),
@@ -121,26 +74,26 @@ TEST(ShellBuilderTest, DrawsAFreshHexKeyPerBuilder) {
 TEST(PluginRegistryTest, KeepsRegistrationOrderAndReplacesASameNamedPlugin) {
   std::vector<std::string> log;
   PluginRegistry r;
-  r.add(std::make_unique<FakePlugin>("dialog", &log));
-  r.add(std::make_unique<FakePlugin>("fs", &log));
-  r.add(std::make_unique<FakePlugin>("updater", &log));
+  r.add(plugin("dialog", &log));
+  r.add(plugin("fs", &log));
+  r.add(plugin("updater", &log));
   EXPECT_EQ(r.names(), (std::vector<std::string_view>{"dialog", "fs", "updater"}));
 
   // The earlier "fs" is dropped and the newcomer goes to the end.
-  r.add(std::make_unique<FakePlugin>("fs", &log, "#2"));
+  r.add(plugin("fs", &log, "#2"));
   EXPECT_EQ(r.names(), (std::vector<std::string_view>{"dialog", "updater", "fs"}));
-  EXPECT_EQ(static_cast<FakePlugin*>(r.find("fs"))->tag_, "#2");
+  EXPECT_EQ(static_cast<RecordingPlugin*>(r.find("fs"))->tag, "#2");
   EXPECT_EQ(r.find("process"), nullptr);
 }
 
 TEST(ApplicationBuildTest, AppendsBuiltinsAndInitialisesEveryPluginInOrderWithItsSettings) {
   std::vector<std::string> log;
   ShellBuilder builder;
-  builder.register_plugin(std::make_unique<FakePlugin>("alpha", &log));
-  builder.register_plugin(std::make_unique<FakePlugin>("beta", &log));
+  builder.register_plugin(plugin("alpha", &log));
+  builder.register_plugin(plugin("beta", &log));
   std::vector<std::unique_ptr<Plugin>> builtins;
-  builtins.push_back(std::make_unique<FakePlugin>("path", &log));
-  builtins.push_back(std::make_unique<FakePlugin>("event", &log));
+  builtins.push_back(plugin("path", &log));
+  builtins.push_back(plugin("event", &log));
   Built b = build(std::move(builder), std::move(builtins));
   ASSERT_TRUE(b.app);
 
@@ -156,13 +109,13 @@ TEST(ApplicationBuildTest, AppendsBuiltinsAndInitialisesEveryPluginInOrderWithIt
 TEST(ApplicationBuildTest, ReturnsThePluginsInitialisationFailure) {
   std::vector<std::string> log;
   ShellBuilder builder;
-  auto bad = std::make_unique<FakePlugin>("updater", &log);
-  bad->fail_ = true;
+  auto bad = plugin("updater", &log);
+  bad->fail_initialize = true;
   builder.register_plugin(std::move(bad));
-  builder.register_plugin(std::make_unique<FakePlugin>("process", &log));
-  auto app =
-      Application::build(std::move(builder), test_context(),
-                         [] { return Result<std::unique_ptr<EventLoop>>(std::make_unique<FakeLoop>()); }, {});
+  builder.register_plugin(plugin("process", &log));
+  auto app = Application::build(
+      std::move(builder), test_context(),
+      [] { return Result<std::unique_ptr<EventLoop>>(std::make_unique<FakeEventLoop>()); }, {});
   ASSERT_FALSE(app.ok());
   EXPECT_EQ(app.error().text, "failed to initialize plugin `updater`: bad settings");
   // The build stops at the first failure.
@@ -181,8 +134,8 @@ TEST(ApplicationRunTest, CreatesWindowMainAtTheFirstReadyEventWithTheBridgeFirst
   std::vector<std::string> log;
   ShellBuilder builder;
   const std::string key = builder.key();
-  auto dialog = std::make_unique<FakePlugin>("dialog", &log);
-  dialog->scripts_ = {"window.alert = null;"};
+  auto dialog = plugin("dialog", &log);
+  dialog->scripts = {"window.alert = null;"};
   builder.register_plugin(std::move(dialog));
   ApplicationContext context = test_context();
   context.default_window_icon = platform::WindowIcon{{1, 2, 3, 4}, 1, 1};
@@ -197,9 +150,13 @@ TEST(ApplicationRunTest, CreatesWindowMainAtTheFirstReadyEventWithTheBridgeFirst
   EXPECT_EQ(w.url, "tindral://localhost/index.html");
   ASSERT_NE(w.icon, nullptr);
   EXPECT_EQ(w.icon->rgba, (std::vector<uint8_t>{1, 2, 3, 4}));
+  // The key goes only to the bridge's own world; the page's world gets the
+  // bridge's page side, which holds none.
+  EXPECT_EQ(w.bridge_script, std::string(bridge_script()) + "(\"" + key + "\");");
   ASSERT_EQ(w.scripts.size(), 2u);
-  EXPECT_EQ(w.scripts[0], std::string(bridge_script()) + "(\"" + key + "\");");
+  EXPECT_EQ(w.scripts[0], std::string(bridge_script()) + "(null);");
   EXPECT_EQ(w.scripts[1], "window.alert = null;");
+  for (const std::string& script : w.scripts) EXPECT_EQ(script.find(key), std::string::npos) << script;
   EXPECT_EQ(w.assets, &b.app->context().assets);
 }
 
@@ -231,7 +188,7 @@ class PageMessageTest : public ::testing::Test {
   void SetUp() override {
     ShellBuilder builder;
     key_ = builder.key();
-    builder.register_plugin(std::make_unique<FakePlugin>("dialog", &log_));
+    builder.register_plugin(plugin("dialog", &log_));
     builder.set_command_handler([this](CommandCall call) {
       log_.push_back("handler " + call.command());
       if (call.command() != "list_connected_drives") return false;
@@ -282,7 +239,11 @@ TEST_F(PageMessageTest, RefusesCallsWithoutTheKeyOrFromForeignPages) {
        "Call refused: invalid key"},
       {"key not a string", json{{"key", 1}, {"command", "list_connected_drives"}}.dump(),
        "tindral://localhost/index.html", "Call refused: invalid key"},
-      {"not JSON", "{key:", "tindral://localhost/index.html", "Call refused: invalid key"},
+      {"not JSON", "{key:", "tindral://localhost/index.html", "Call refused: malformed message"},
+      {"JSON but not an object", json::array({key_, "list_connected_drives"}).dump(),
+       "tindral://localhost/index.html", "Call refused: malformed message"},
+      {"not UTF-8", "{\"key\":\"" + key_ + "\",\"command\":\"list_connected_drives\",\"args\":\"\xff\"}",
+       "tindral://localhost/index.html", "Call refused: malformed message"},
       {"no command", json{{"key", key_}}.dump(), "tindral://localhost/index.html",
        "Call refused: no command name"},
       {"foreign page with the right key", call("list_connected_drives"), "https://example.com/",
@@ -308,6 +269,76 @@ TEST_F(PageMessageTest, OwnCommandsReachTheHandlerWithTheirArguments) {
   EXPECT_EQ(reply->payload, "[]");
   EXPECT_EQ(seen_args_, R"({"filePath":"/x"})");
   EXPECT_EQ(log_, (std::vector<std::string>{"handler list_connected_drives"}));
+}
+
+// JSON.stringify writes a page string's unpaired surrogate as a \u escape,
+// which is not valid JSON text for a UTF-8 parser; each reaches the command
+// as U+FFFD, the way the web platform encodes such a string as UTF-8.
+TEST_F(PageMessageTest, AnUnpairedSurrogateEscapeArrivesAsAReplacementCharacter) {
+  struct Row {
+    const char* name;
+    std::string escaped;  // the argument's JSON string, quotes included
+    std::string received;
+  } rows[] = {
+      {"a lone high surrogate, as JSON.stringify gives it", R"("\ud800x")", "\xEF\xBF\xBDx"},
+      {"a lone low surrogate in capitals", R"("a\uDFFF")", "a\xEF\xBF\xBD"},
+      {"a high surrogate before a letter's escape", R"("\ud83d\u0041")",
+       "\xEF\xBF\xBD"
+       "A"},
+      {"a pair in the wrong order", R"("\ude00\ud83d")", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"a high surrogate at the end", R"("x\udbff")", "x\xEF\xBF\xBD"},
+      {"a pair stays one character", R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
+      {"an escaped backslash before u is no escape", R"("\\ud800")", "\\ud800"},
+  };
+  for (const Row& row : rows) {
+    const std::string message =
+        "{\"key\":\"" + key_ + "\",\"command\":\"list_connected_drives\",\"args\":{\"query\":" + row.escaped +
+        ",\"other\":\"\\ud800\"}}";
+    seen_args_.clear();
+    auto reply = send(message);
+    ASSERT_TRUE(reply.has_value()) << row.name;
+    EXPECT_EQ(reply->kind, Reply::Kind::kSuccess) << row.name << ": " << reply->payload;
+    EXPECT_EQ(seen_args_, json({{"other", "\xEF\xBF\xBD"}, {"query", row.received}}).dump()) << row.name;
+  }
+}
+
+// Nested deeper than the limit, a message is refused before it is parsed:
+// copying such arguments recursed once per level and overflowed the stack
+// long before 200,000 levels.
+TEST_F(PageMessageTest, ArgumentsNestedTooDeeplyAreRefusedAsMalformed) {
+  auto nested = [this](size_t args_depth, std::string_view inner) {
+    std::string message = "{\"key\":\"" + key_ + "\",\"command\":\"list_connected_drives\",\"args\":";
+    for (size_t i = 0; i < args_depth; ++i) message += i % 2 == 0 ? "[" : "{\"a\":";
+    message += inner;
+    for (size_t i = args_depth; i > 0; --i) message += (i - 1) % 2 == 0 ? "]" : "}";
+    return message + "}";
+  };
+  const std::string too_deep =
+      "Call refused: malformed message: nested deeper than " + std::to_string(kMaxMessageDepth) + " levels";
+  struct Row {
+    const char* name;
+    std::string message;
+    std::string error;  // empty: reaches the handler
+  } rows[] = {
+      {"at the limit", nested(kMaxMessageDepth - 1, "1"), ""},
+      {"brackets inside strings do not count", nested(kMaxMessageDepth - 1, R"("[[[{{{\"[[")"), ""},
+      {"one level more", nested(kMaxMessageDepth, "1"), too_deep},
+      {"200,000 levels", nested(200000, "1"), too_deep},
+      {"200,000 unclosed levels", std::string(200000, '['), too_deep},
+  };
+  for (const Row& row : rows) {
+    log_.clear();
+    auto reply = send(row.message);
+    ASSERT_TRUE(reply.has_value()) << row.name;
+    if (row.error.empty()) {
+      EXPECT_EQ(reply->kind, Reply::Kind::kSuccess) << row.name << ": " << reply->payload;
+      EXPECT_EQ(log_, (std::vector<std::string>{"handler list_connected_drives"})) << row.name;
+    } else {
+      EXPECT_EQ(reply->kind, Reply::Kind::kFailure) << row.name;
+      EXPECT_EQ(reply->payload, row.error) << row.name;
+      EXPECT_TRUE(log_.empty()) << row.name;
+    }
+  }
 }
 
 TEST_F(PageMessageTest, AByteBufferArrivesAsRawBytes) {
@@ -337,7 +368,7 @@ TEST(PluginCallTest, AGrantedCallReachesItsPluginAndNothingElseDoes) {
   std::vector<std::string> log;
   ShellBuilder builder;
   const std::string key = builder.key();
-  builder.register_plugin(std::make_unique<FakePlugin>("dialog", &log));
+  builder.register_plugin(plugin("dialog", &log));
   builder.set_command_handler([&log](CommandCall call) {
     log.push_back("handler " + call.command());
     return false;

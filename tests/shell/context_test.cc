@@ -2,13 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "shell/application.h"
+#include "shell/event_loop.h"
+#include "shell/shell_builder.h"
+#include "support/fake_event_loop.h"
 
 namespace tindral::config {
 namespace {
@@ -32,46 +42,114 @@ std::string decode_base64(const std::string& in) {
   return out;
 }
 
-TEST(ContextTest, IdentityBuildAndPackagingSettings) {
+// The names and the version are the build's own: CMake's project name and
+// version, which the executables and the Windows version block carry too.
+TEST(ContextTest, NamesAndVersionAreTheBuilds) {
   const shell::ApplicationConfig c = application_config();
-  EXPECT_EQ(c.product_name, "tindral");
-  EXPECT_EQ(c.version, "1.0.0");
-  EXPECT_EQ(c.identifier, "com.veltrane.tindral");
-  EXPECT_EQ(c.dev_url, "http://127.0.0.1:1420/");
-  EXPECT_EQ(c.frontend_dist, "../dist");
-  EXPECT_EQ(c.icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
-                                               "icons/icon.icns", "icons/icon.ico"}));
-  EXPECT_EQ(c.webview_install_mode, shell::WebviewInstallMode::kDownloadBootstrapper);
-  EXPECT_NE(c.webview_install_mode, shell::WebviewInstallMode::kFixedRuntime);
-  EXPECT_TRUE(c.webview_install_silent);
+  const shell::PackageInfo p = package_info();
+  EXPECT_EQ(c.version, TINDRAL_PROJECT_VERSION);
+  EXPECT_EQ(std::to_string(p.version.major) + "." + std::to_string(p.version.minor) + "." +
+                std::to_string(p.version.patch),
+            TINDRAL_PROJECT_VERSION);
+  for (const std::string& name : {c.product_name, p.name, p.crate_name})
+    EXPECT_EQ(name, TINDRAL_PROJECT_NAME);
 }
 
-TEST(ContextTest, TheOneWindowMain) {
+// "../dist" is named from config/: it is the folder the build embeds. The
+// icons are named from the repository root: each is a file there of the kind
+// its name says.
+TEST(ContextTest, TheDistFolderAndTheIconsAreTheBuildsFiles) {
+  namespace fs = std::filesystem;
   const shell::ApplicationConfig c = application_config();
+  EXPECT_EQ((fs::path(TINDRAL_SOURCE_DIR) / "config" / c.frontend_dist).lexically_normal(),
+            fs::path(TINDRAL_DIST_DIR).lexically_normal());
+
+  const std::vector<std::pair<std::string, std::string>> magic = {
+      {".png", "\x89PNG\r\n\x1a\n"}, {".icns", "icns"}, {".ico", std::string("\0\0\1\0", 4)}};
+  ASSERT_EQ(c.icons.size(), 5u);
+  for (const std::string& icon : c.icons) {
+    const fs::path file = fs::path(TINDRAL_SOURCE_DIR) / icon;
+    const auto kind =
+        std::find_if(magic.begin(), magic.end(), [&](const auto& m) { return m.first == file.extension(); });
+    ASSERT_NE(kind, magic.end()) << icon;
+    std::ifstream in(file, std::ios::binary);
+    std::string head(kind->second.size(), '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    EXPECT_TRUE(in && head == kind->second) << icon << " is not a " << kind->first << " file";
+  }
+}
+
+// The shell makes its one window, "main", from the configuration at the
+// loop's first ready event, and names the application's folders after the
+// identifier.
+TEST(ContextTest, TheShellMakesWindowMainAndTheAppFoldersFromIt) {
+  testing::FakeEventLoop* loop = nullptr;
+  auto app = shell::Application::build(shell::ShellBuilder(), make_context(shell::AssetSet()),
+                                       [&loop]() -> Result<std::unique_ptr<shell::EventLoop>> {
+                                         auto made = std::make_unique<testing::FakeEventLoop>();
+                                         loop = made.get();
+                                         return std::unique_ptr<shell::EventLoop>(std::move(made));
+                                       },
+                                       {});
+  ASSERT_TRUE(app.ok()) << app.error().text;
+  EXPECT_EQ((*app)->run_loop(), 0);
+  ASSERT_EQ(loop->windows.size(), 1u);
+  const shell::WindowParams& made = loop->windows[0];
+  EXPECT_EQ(made.config->label, "main");
+  EXPECT_EQ(made.url, std::string(shell::kAppOrigin) + "/index.html");
+
+  const Result<std::string> folder = (*app)->resolve_path_variable("$APPCONFIG");
+  ASSERT_TRUE(folder.ok()) << folder.error().text;
+  EXPECT_EQ(*folder, "/home/u/.config/com.veltrane.tindral");
+}
+
+// What no code of the program reads back: the window's look and place,
+// which the GTK window takes and the end-to-end test sees on the screen
+// (size, decorations, always on top, title), and the packaging settings.
+// Stated once, here.
+TEST(ContextTest, TheRestOfTheConfiguration) {
+  const shell::ApplicationConfig c = application_config();
+  const shell::PackageInfo p = package_info();
   ASSERT_EQ(c.windows.size(), 1u);
   const shell::WindowConfig& w = c.windows[0];
-  EXPECT_EQ(w.label, "main");
-  EXPECT_EQ(w.url, "index.html");
-  // U+2014 EM DASH is three bytes in UTF-8.
-  EXPECT_EQ(w.title, "Tindral \xE2\x80\x94 Spotlight HUD");
-  EXPECT_EQ(w.width, 720.0);
-  EXPECT_EQ(w.height, 520.0);
-  EXPECT_EQ(w.min_width, 640.0);
-  EXPECT_EQ(w.min_height, 80.0);
-  EXPECT_FALSE(w.max_width.has_value());
-  EXPECT_FALSE(w.max_height.has_value());
-  EXPECT_FALSE(w.x.has_value());
-  EXPECT_FALSE(w.y.has_value());
-  EXPECT_TRUE(w.center);
-  EXPECT_FALSE(w.decorations);
-  EXPECT_TRUE(w.transparent);
-  EXPECT_TRUE(w.always_on_top);
-  // The shell's defaults that shape the window.
-  EXPECT_TRUE(w.create && w.visible && w.focus && w.focusable && w.resizable);
-  EXPECT_TRUE(w.maximizable && w.minimizable && w.closable && w.shadow && w.drag_drop_enabled);
-  EXPECT_FALSE(w.fullscreen || w.maximized || w.skip_taskbar || w.always_on_bottom);
-  EXPECT_FALSE(w.visible_on_all_workspaces || w.content_protected);
-  EXPECT_FALSE(w.use_https_scheme || w.zoom_hotkeys_enabled || w.incognito);
+  const auto text = [](const std::optional<double>& v) {
+    return v ? std::to_string(*v) : std::string("unset");
+  };
+  struct Row {
+    const char* name;
+    std::string value;
+    std::string expected;
+  };
+  const Row rows[] = {
+      // U+2014 EM DASH is three bytes in UTF-8.
+      {"title", w.title, "Tindral \xE2\x80\x94 Spotlight HUD"},
+      {"size", text(w.width) + " x " + text(w.height), text(720) + " x " + text(520)},
+      {"minimum size", text(w.min_width) + " x " + text(w.min_height), text(640) + " x " + text(80)},
+      {"maximum size", text(w.max_width) + " x " + text(w.max_height), "unset x unset"},
+      {"position", text(w.x) + ", " + text(w.y), "unset, unset"},
+      {"centred, undecorated, transparent, on top",
+       std::to_string(w.center) + std::to_string(w.decorations) + std::to_string(w.transparent) +
+           std::to_string(w.always_on_top),
+       "1011"},
+      {"the shell's defaults: made, shown, focused, resizable, with its buttons, shadow and drops",
+       std::to_string(w.create && w.visible && w.focus && w.focusable && w.resizable && w.maximizable &&
+                      w.minimizable && w.closable && w.shadow && w.drag_drop_enabled),
+       "1"},
+      {"the shell's defaults: no full screen, maximised, taskbar skip, bottom, all workspaces, protection",
+       std::to_string(w.fullscreen || w.maximized || w.skip_taskbar || w.always_on_bottom ||
+                      w.visible_on_all_workspaces || w.content_protected),
+       "0"},
+      {"the shell's defaults: own scheme over http, no zoom keys, not incognito",
+       std::to_string(w.use_https_scheme || w.zoom_hotkeys_enabled || w.incognito), "0"},
+      {"development server", c.dev_url, "http://127.0.0.1:1420/"},
+      {"web view install",
+       std::to_string(static_cast<int>(c.webview_install_mode)) + (c.webview_install_silent ? " silent" : ""),
+       std::to_string(static_cast<int>(shell::WebviewInstallMode::kDownloadBootstrapper)) + " silent"},
+      {"description", p.description, "Tindral - Open Source Sub-Millisecond File Search & Smart Alias"},
+      {"authors on one line", std::to_string(!p.authors.empty() && p.authors.find('\n') == std::string::npos),
+       "1"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.value, row.expected) << row.name;
 }
 
 TEST(ContextTest, TheUpdaterIsTheOnlyPluginWithSettings) {
@@ -116,18 +194,6 @@ TEST(ContextTest, TheUpdaterIsTheOnlyPluginWithSettings) {
     id_hex += kHex[b & 0xF];
   }
   EXPECT_EQ(id_hex, key_id);
-}
-
-TEST(ContextTest, PackageInformation) {
-  const shell::PackageInfo p = package_info();
-  EXPECT_EQ(p.name, "tindral");
-  EXPECT_EQ(p.version.major, 1u);
-  EXPECT_EQ(p.version.minor, 0u);
-  EXPECT_EQ(p.version.patch, 0u);
-  EXPECT_FALSE(p.authors.empty());
-  EXPECT_EQ(p.authors.find('\n'), std::string::npos);
-  EXPECT_EQ(p.description, "Tindral - Open Source Sub-Millisecond File Search & Smart Alias");
-  EXPECT_EQ(p.crate_name, "tindral");
 }
 
 TEST(ContextTest, MakeContextMovesTheGivenAssetSetIn) {

@@ -25,9 +25,38 @@ T get(std::future<T>& f) {
   return f.get();
 }
 
-TEST(TaskRuntimeTest, GlobalRuntimeHasOneWorkerPerLogicalProcessor) {
+// One worker per logical processor, seen in what the workers do: that many
+// tasks run at once, each on a thread of its own.
+TEST(TaskRuntimeTest, GlobalRuntimeRunsOneTaskAtOnceForEachLogicalProcessor) {
   const unsigned n = std::thread::hardware_concurrency();
   if (n == 0) GTEST_SKIP() << "the machine does not report its logical processors";
+  // Shared with the tasks, which may outlive a failed test.
+  struct Meeting {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::set<std::thread::id> threads;
+    std::promise<bool> all_met;
+    bool answered = false;
+  };
+  auto meeting = std::make_shared<Meeting>();
+  auto all_met = meeting->all_met.get_future();
+  for (unsigned i = 0; i < n; ++i) {
+    spawn_task([meeting, n] {
+      std::unique_lock lock(meeting->mutex);
+      meeting->threads.insert(std::this_thread::get_id());
+      meeting->arrived.notify_all();
+      // Each task waits for all the others: with fewer workers than tasks the
+      // last ones never start while the first wait, and the wait runs out.
+      const bool met = meeting->arrived.wait_for(lock, std::chrono::seconds(30),
+                                                 [&] { return meeting->threads.size() == n; });
+      if (!meeting->answered && (!met || std::this_thread::get_id() == *meeting->threads.begin())) {
+        meeting->answered = true;
+        meeting->all_met.set_value(met);
+      }
+    });
+  }
+  ASSERT_EQ(all_met.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_TRUE(all_met.get()) << "fewer than " << n << " tasks ran at once";
   EXPECT_EQ(TaskRuntime::global().worker_count(), n);
 }
 

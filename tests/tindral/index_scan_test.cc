@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "platform/fs.h"
-#include "temp_tree.h"
+#include "support/temp_folder.h"
 #include "tindral/index_engine.h"
 
 namespace tindral {
 namespace {
 
-using testing::TempTree;
+using testing::TempFolder;
 
 TEST(ModifiedFromFileTime, TruncatesToWholeSecondsFrom1970) {
   constexpr int64_t kEpoch = platform::kUnixEpochFileTime;
@@ -39,7 +39,7 @@ TEST(ModifiedFromFileTime, TruncatesToWholeSecondsFrom1970) {
 }
 
 TEST(IndexScan, RootsThatGiveNothingLeaveTheIndexAlone) {
-  TempTree tree;
+  TempFolder tree;
   tree.folder("empty");
   tree.file("target/t.txt");
   tree.file(".config/c.txt");
@@ -53,13 +53,13 @@ TEST(IndexScan, RootsThatGiveNothingLeaveTheIndexAlone) {
 }
 
 TEST(IndexScan, FillsTheRecordOfEachFile) {
-  TempTree tree;
+  TempFolder tree;
   tree.file("docs/Report.PDF", 1234);
   tree.file("README", 7);
   const auto when = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
-  std::filesystem::last_write_time(tree.fs_path("docs/Report.PDF"), when);
+  std::filesystem::last_write_time(tree / "docs/Report.PDF", when);
   IndexEngine engine;
-  EXPECT_EQ(engine.scan(tree.root()), 2u);
+  EXPECT_EQ(engine.scan(tree.root_text()), 2u);
   const std::optional<IndexedFile> report = engine.find(tree.path("docs/Report.PDF"));
   ASSERT_TRUE(report.has_value());
   EXPECT_EQ(report->path, tree.path("docs/Report.PDF"));
@@ -88,7 +88,7 @@ TEST(IndexScan, FillsTheRecordOfEachFile) {
 }
 
 TEST(IndexScan, RootFileIsIndexedUnderTheRootText) {
-  TempTree tree;
+  TempFolder tree;
   tree.file("only.txt", 3);
   tree.file("target");
   IndexEngine engine;
@@ -98,7 +98,7 @@ TEST(IndexScan, RootFileIsIndexedUnderTheRootText) {
 }
 
 TEST(IndexScan, RootLinks) {
-  TempTree tree;
+  TempFolder tree;
   tree.file("dir/a.txt");
   tree.file("dir/b.txt");
   tree.file("f.txt");
@@ -113,27 +113,27 @@ TEST(IndexScan, RootLinks) {
 }
 
 TEST(IndexScan, RescanGivesTheSameCountWithoutGrowing) {
-  TempTree tree;
+  TempFolder tree;
   for (int i = 0; i < 50; ++i) tree.file("d" + std::to_string(i % 5) + "/f" + std::to_string(i));
   IndexEngine engine;
-  EXPECT_EQ(engine.scan(tree.root()), 50u);
-  EXPECT_EQ(engine.scan(tree.root()), 50u);
+  EXPECT_EQ(engine.scan(tree.root_text()), 50u);
+  EXPECT_EQ(engine.scan(tree.root_text()), 50u);
   EXPECT_EQ(engine.size(), 50u);
   // The same folder spelled with doubled and trailing separators is the same set of keys.
   const std::string respelled =
-      tree.root() + TempTree::separator() + TempTree::separator() + "d1" + TempTree::separator();
+      tree.root_text() + TempFolder::separator() + TempFolder::separator() + "d1" + TempFolder::separator();
   EXPECT_EQ(engine.scan(respelled), 10u);
   EXPECT_EQ(engine.size(), 50u);
 }
 
 TEST(IndexScan, DeletedFileStaysIndexed) {
-  TempTree tree;
+  TempFolder tree;
   tree.file("keep.txt");
   tree.file("gone.txt", 10);
   IndexEngine engine;
-  ASSERT_EQ(engine.scan(tree.root()), 2u);
-  std::filesystem::remove(tree.fs_path("gone.txt"));
-  EXPECT_EQ(engine.scan(tree.root()), 1u);
+  ASSERT_EQ(engine.scan(tree.root_text()), 2u);
+  std::filesystem::remove(tree / "gone.txt");
+  EXPECT_EQ(engine.scan(tree.root_text()), 1u);
   EXPECT_EQ(engine.size(), 2u);
   const std::optional<IndexedFile> gone = engine.find(tree.path("gone.txt"));
   ASSERT_TRUE(gone.has_value());
@@ -144,7 +144,7 @@ TEST(IndexScan, DriveLetterCaseGivesTheSameKeys) {
   if (platform::kNativePathStyle != platform::PathStyle::kWindows) {
     GTEST_SKIP() << "drive letters exist only on Windows; the key rule itself is tested in path_key_test";
   }
-  TempTree tree;
+  TempFolder tree;
   tree.file("Data/a.txt");
   tree.file("Data/b.txt");
   std::string upper = tree.path("Data");
@@ -162,8 +162,29 @@ TEST(IndexScan, DriveLetterCaseGivesTheSameKeys) {
   EXPECT_EQ(engine.size(), 4u);
 }
 
-TEST(IndexScan, OverlappingScansFromSeveralThreads) {
+TEST(IndexScan, VerbatimSpellingsOfOneFolderGiveTheSameKeys) {
+  if (platform::kNativePathStyle != platform::PathStyle::kWindows) {
+    GTEST_SKIP() << "verbatim paths exist only on Windows; the key rule itself is tested in path_key_test";
+  }
   TempTree tree;
+  tree.file("audit/a.txt");
+  tree.file("audit/sub/b.txt");
+  tree.file("audit/sub/c.txt");
+  std::string upper = "\\\\?\\" + tree.path("audit");
+  ASSERT_EQ(upper[5], ':');
+  upper[4] = static_cast<char>(std::toupper(upper[4]));
+  std::string lower = upper;
+  lower[4] = static_cast<char>(std::tolower(lower[4]));
+  IndexEngine engine;
+  ASSERT_EQ(engine.scan(upper), 3u);
+  EXPECT_EQ(engine.scan(lower), 3u);
+  EXPECT_EQ(engine.scan(upper + "\\"), 3u);
+  EXPECT_EQ(engine.size(), 3u);
+  EXPECT_TRUE(engine.find(lower + "\\sub\\\\b.txt").has_value());
+}
+
+TEST(IndexScan, OverlappingScansFromSeveralThreads) {
+  TempFolder tree;
   for (int i = 0; i < 400; ++i) tree.file("d" + std::to_string(i % 8) + "/f" + std::to_string(i));
   IndexEngine engine;
   constexpr int kThreads = 8;
@@ -172,7 +193,8 @@ TEST(IndexScan, OverlappingScansFromSeveralThreads) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       // Half scan the whole tree, half one folder of it.
-      counts[t] = t % 2 == 0 ? engine.scan(tree.root()) : engine.scan(tree.path("d" + std::to_string(t)));
+      counts[t] =
+          t % 2 == 0 ? engine.scan(tree.root_text()) : engine.scan(tree.path("d" + std::to_string(t)));
     });
   }
   for (std::thread& thread : threads) thread.join();

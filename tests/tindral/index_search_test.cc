@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "temp_tree.h"
+#include "support/temp_folder.h"
 #include "tindral/index_engine.h"
 #include "tindral/name_match.h"
 #include "tindral/path_order.h"
@@ -16,7 +16,7 @@
 namespace tindral {
 namespace {
 
-using testing::TempTree;
+using testing::TempFolder;
 using Paths = std::vector<std::string>;
 
 // Puts records straight into the map, in the given order, without a disk.
@@ -205,13 +205,13 @@ TEST(ScoreNames, AgreesWithThePlainDefinitionAcrossChunksAndBlocks) {
 }
 
 TEST(IndexSearch, FindsEntriesOfEarlierScansOfOtherRootsWithoutLimit) {
-  TempTree one;
-  TempTree two;
+  TempFolder one;
+  TempFolder two;
   for (int i = 0; i < 3000; ++i) one.file("f" + std::to_string(i) + "_match.txt");
   two.file("sub/other_match.txt");
   IndexEngine engine;
-  ASSERT_EQ(engine.scan(one.root()), 3000u);
-  ASSERT_EQ(engine.scan(two.root()), 1u);
+  ASSERT_EQ(engine.scan(one.root_text()), 3000u);
+  ASSERT_EQ(engine.scan(two.root_text()), 1u);
   const Paths found = engine.search("MATCH");
   EXPECT_EQ(found.size(), 3001u);
   EXPECT_NE(std::find(found.begin(), found.end(), two.path("sub/other_match.txt")), found.end());
@@ -220,7 +220,7 @@ TEST(IndexSearch, FindsEntriesOfEarlierScansOfOtherRootsWithoutLimit) {
 // A search that starts while a scan waits for the exclusive lock must wait
 // for that scan's inserts, and then see them.
 TEST(IndexSearch, SearchStartedWhileAScanWaitsSeesItsRecords) {
-  TempTree tree;
+  TempFolder tree;
   tree.file("fresh_record.txt");
   IndexEngine engine;
   const WriterPreferringLock& lock = engine.index->lock_for_testing();
@@ -235,7 +235,7 @@ TEST(IndexSearch, SearchStartedWhileAScanWaitsSeesItsRecords) {
   });
   while (!reader_holds) std::this_thread::yield();
 
-  std::thread scanner([&] { EXPECT_EQ(engine.scan(tree.root()), 1u); });
+  std::thread scanner([&] { EXPECT_EQ(engine.scan(tree.root_text()), 1u); });
   while (lock.writers_waiting() == 0) std::this_thread::yield();
 
   std::atomic<bool> search_done{false};

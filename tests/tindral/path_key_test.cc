@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tindral/file_map.h"
 #include "tindral/indexed_file.h"
+#include "tindral/path_order.h"
 
 namespace tindral {
 namespace {
@@ -43,12 +46,79 @@ TEST(PathKey, EqualityAndHashAgree) {
       {"posix leading dot counts", PathStyle::kPosix, "./a", "a", false},
       {"posix root counts", PathStyle::kPosix, "/a", "a", false},
       {"posix has no drive letters", PathStyle::kPosix, "C:/a", "c:/a", false},
+      {"verbatim drive letter case", PathStyle::kWindows, "\\\\?\\C:\\x", "\\\\?\\c:\\x", true},
+      {"verbatim repeated separators", PathStyle::kWindows, "\\\\?\\C:\\a\\\\b", "\\\\?\\C:\\a\\b", true},
+      {"verbatim trailing separator", PathStyle::kWindows, "\\\\?\\C:\\a\\", "\\\\?\\C:\\a", true},
+      {"verbatim name case counts", PathStyle::kWindows, "\\\\?\\C:\\A", "\\\\?\\C:\\a", false},
+      {"verbatim keeps a dot", PathStyle::kWindows, "\\\\?\\C:\\a\\.\\b", "\\\\?\\C:\\a\\b", false},
+      {"verbatim slash is a name byte", PathStyle::kWindows, "\\\\?\\C:\\a/b", "\\\\?\\C:\\a\\b", false},
+      {"verbatim root counts", PathStyle::kWindows, "\\\\?\\C:", "\\\\?\\C:\\", false},
+      {"verbatim drive is not a plain drive", PathStyle::kWindows, "\\\\?\\C:\\a", "C:\\a", false},
+      {"verbatim unc repeated separators", PathStyle::kWindows, "\\\\?\\UNC\\s\\h\\\\a",
+       "\\\\?\\UNC\\s\\h\\a", true},
+      {"verbatim unc server case counts", PathStyle::kWindows, "\\\\?\\UNC\\s\\h\\a", "\\\\?\\UNC\\S\\h\\a",
+       false},
+      {"verbatim name repeated separators", PathStyle::kWindows, "\\\\?\\vol\\\\a\\", "\\\\?\\vol\\a", true},
   };
   for (const KeyRow& row : rows) {
     EXPECT_EQ(path_keys_equal(row.a, row.b, row.style), row.equal) << row.name;
     EXPECT_EQ(path_keys_equal(row.b, row.a, row.style), row.equal) << row.name;
     if (row.equal) {
       EXPECT_EQ(hash_path_key(row.a, row.style, kSeed), hash_path_key(row.b, row.style, kSeed)) << row.name;
+    }
+  }
+}
+
+// Path order decides when two paths are one entry, so the keys must agree
+// with it on every pair of a pool of paths of every prefix form.
+TEST(PathKey, EqualExactlyWhenPathOrderSaysEqual) {
+  const std::vector<std::string> windows = {
+      "C:\\a\\b",
+      "c:\\a\\b",
+      "C:/a//b/",
+      "C:\\a\\.\\b",
+      "C:a\\b",
+      "C:\\A\\b",
+      ".\\a",
+      "a",
+      "..\\a",
+      "\\a",
+      "\\.\\a",
+      "\\\\s\\h\\a",
+      "//s/h/a",
+      "\\\\S\\h\\a",
+      "\\\\s\\h",
+      "\\\\s\\h\\",
+      "\\\\.\\COM1",
+      "\\\\.\\COM1\\",
+      "\\\\?\\C:\\a\\b",
+      "\\\\?\\c:\\a\\b",
+      "\\\\?\\C:\\a\\\\b\\",
+      "\\\\?\\C:\\a\\.\\b",
+      "\\\\?\\C:\\a/b",
+      "\\\\?\\C:",
+      "\\\\?\\C:\\",
+      "\\\\?\\C:a",
+      "\\\\?\\UNC\\s\\h\\a",
+      "\\\\?\\UNC\\s\\h\\\\a",
+      "\\\\?\\UNC\\S\\h\\a",
+      "\\\\?\\vol\\a",
+      "\\\\?\\vol\\\\a\\",
+      "\\\\?\\VOL\\a",
+      "",
+  };
+  const std::vector<std::string> posix = {"/a/b", "/a//b/", "/a/./b", "a/b", "./a/b",
+                                          "/A/b", "//a/b",  "",       "."};
+  for (const auto& [style, pool] :
+       {std::pair{PathStyle::kWindows, windows}, std::pair{PathStyle::kPosix, posix}}) {
+    for (const std::string& a : pool) {
+      for (const std::string& b : pool) {
+        const bool equal_in_order = compare_paths(a, b, style) == 0;
+        EXPECT_EQ(path_keys_equal(a, b, style), equal_in_order) << "\"" << a << "\" and \"" << b << "\"";
+        if (equal_in_order) {
+          EXPECT_EQ(hash_path_key(a, style, kSeed), hash_path_key(b, style, kSeed)) << a << " and " << b;
+        }
+      }
     }
   }
 }

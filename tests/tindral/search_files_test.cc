@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "platform/path_style.h"
-#include "temp_tree.h"
+#include "support/temp_folder.h"
 #include "tindral/index_engine.h"
 #include "tindral/result_id.h"
 
 namespace tindral {
 namespace {
 
-using testing::TempTree;
+using testing::TempFolder;
 
 std::vector<std::string> paths_of(const SearchResponse& response) {
   std::vector<std::string> out;
@@ -45,7 +45,7 @@ void expect_consistent(const SearchResponse& response) {
 }
 
 TEST(SearchFilesTest, EmptyAndWhiteSpaceQueriesListEveryPathInPathOrder) {
-  TempTree tree;
+  TempFolder tree;
   tree.file("b.txt", 10);
   tree.file("a/z.txt", 1280);
   tree.file("a b.txt");
@@ -56,15 +56,15 @@ TEST(SearchFilesTest, EmptyAndWhiteSpaceQueriesListEveryPathInPathOrder) {
   };
   IndexEngine engine;
   for (const std::string query : {"", " \t\n", "\u00A0\u3000 "}) {
-    const SearchResponse response = search_files(engine, tree.root(), query, std::nullopt);
+    const SearchResponse response = search_files(engine, tree.root_text(), query, std::nullopt);
     expect_consistent(response);
     EXPECT_EQ(response.query, query);
-    EXPECT_EQ(response.scope, tree.root());
+    EXPECT_EQ(response.scope, tree.root_text());
     EXPECT_EQ(response.total_scanned, 5u);
     EXPECT_EQ(paths_of(response), in_path_order) << "query '" << query << "'";
   }
 
-  const SearchResponse response = search_files(engine, tree.root(), "", std::nullopt);
+  const SearchResponse response = search_files(engine, tree.root_text(), "", std::nullopt);
   ASSERT_EQ(response.results.size(), 5u);
   const SearchResult& z = response.results[1];
   EXPECT_EQ(z.filename, "z.txt");
@@ -79,12 +79,12 @@ TEST(SearchFilesTest, EmptyAndWhiteSpaceQueriesListEveryPathInPathOrder) {
 }
 
 TEST(SearchFilesTest, QueryGoesToTheEngineAsReceived) {
-  TempTree tree;
+  TempFolder tree;
   tree.file("annual_REPORT.pdf");
   tree.file("report.txt");
   tree.file("notes.txt");
   IndexEngine engine;
-  const SearchResponse response = search_files(engine, tree.root(), "  Report\t", std::nullopt);
+  const SearchResponse response = search_files(engine, tree.root_text(), "  Report\t", std::nullopt);
   expect_consistent(response);
   EXPECT_EQ(response.query, "  Report\t");
   std::vector<std::string> names = names_of(response);
@@ -99,7 +99,7 @@ struct FilterCase {
 };
 
 TEST(SearchFilesTest, ExtensionFilters) {
-  TempTree tree;
+  TempFolder tree;
   std::vector<std::string> all = {"README", "S.PDF", "r.pdf", "t.doc", "u.docx", "v.txt"};
   // Windows drops a trailing dot from a new file's name.
   if (platform::kNativePathStyle == platform::PathStyle::kPosix) all.insert(all.begin() + 2, "a.");
@@ -120,21 +120,21 @@ TEST(SearchFilesTest, ExtensionFilters) {
   for (const auto& row : cases) {
     const std::optional<std::string_view> filter =
         row.filter ? std::optional<std::string_view>(*row.filter) : std::nullopt;
-    const SearchResponse response = search_files(engine, tree.root(), "", filter);
+    const SearchResponse response = search_files(engine, tree.root_text(), "", filter);
     expect_consistent(response);
     EXPECT_EQ(names_of(response), row.names) << row.name;
   }
 }
 
 TEST(SearchFilesTest, DeletedFileIsListedWithoutSizeOrDate) {
-  TempTree tree;
+  TempFolder tree;
   tree.file("kept.txt", 5);
   tree.file("gone.txt", 5000);
   IndexEngine engine;
-  ASSERT_EQ(search_files(engine, tree.root(), "", std::nullopt).total_scanned, 2u);
-  std::filesystem::remove(tree.fs_path("gone.txt"));
+  ASSERT_EQ(search_files(engine, tree.root_text(), "", std::nullopt).total_scanned, 2u);
+  std::filesystem::remove(tree / "gone.txt");
 
-  const SearchResponse response = search_files(engine, tree.root(), "gone", std::nullopt);
+  const SearchResponse response = search_files(engine, tree.root_text(), "gone", std::nullopt);
   expect_consistent(response);
   EXPECT_EQ(response.total_scanned, 1u);
   ASSERT_EQ(response.results.size(), 1u);
@@ -146,15 +146,15 @@ TEST(SearchFilesTest, DeletedFileIsListedWithoutSizeOrDate) {
 }
 
 TEST(SearchFilesTest, FindsEntriesOfEarlierScansOfOtherRoots) {
-  TempTree first;
-  TempTree second;
+  TempFolder first;
+  TempFolder second;
   first.file("old_report.txt");
   second.file("new_report.txt");
   second.file("other.txt");
   IndexEngine engine;
-  EXPECT_EQ(search_files(engine, first.root(), "", std::nullopt).total_scanned, 1u);
+  EXPECT_EQ(search_files(engine, first.root_text(), "", std::nullopt).total_scanned, 1u);
 
-  const SearchResponse response = search_files(engine, second.root(), "report", std::nullopt);
+  const SearchResponse response = search_files(engine, second.root_text(), "report", std::nullopt);
   expect_consistent(response);
   EXPECT_EQ(response.total_scanned, 2u);
   std::vector<std::string> names = names_of(response);
@@ -172,7 +172,7 @@ TEST(SearchFilesTest, FindsEntriesOfEarlierScansOfOtherRoots) {
 // Windows. Its file name is empty, its extension is still read, and its path
 // shows U+FFFD, so two such names can share a path text and an id.
 TEST(SearchFilesTest, NamesThatAreNotUnicode) {
-  TempTree tree;
+  TempFolder tree;
   const bool windows = platform::kNativePathStyle == platform::PathStyle::kWindows;
   const std::filesystem::path first =
       windows ? std::filesystem::path(std::wstring{wchar_t(0xD800), L'.', L't', L'x', L't'})
@@ -181,7 +181,7 @@ TEST(SearchFilesTest, NamesThatAreNotUnicode) {
       windows ? std::filesystem::path(std::wstring{wchar_t(0xDC00), L'.', L't', L'x', L't'})
               : std::filesystem::path(std::string("\xFE.txt"));
   for (const auto& name : {first, second}) {
-    const std::filesystem::path full = tree.fs_path("") / name;
+    const std::filesystem::path full = tree.root() / name;
     std::ofstream(full, std::ios::binary).put('x');
     std::error_code error;
     if (!std::filesystem::exists(full, error))
@@ -189,7 +189,7 @@ TEST(SearchFilesTest, NamesThatAreNotUnicode) {
                       "unpaired surrogate)";
   }
   IndexEngine engine;
-  const SearchResponse response = search_files(engine, tree.root(), "", std::string_view("TXT"));
+  const SearchResponse response = search_files(engine, tree.root_text(), "", std::string_view("TXT"));
   expect_consistent(response);
   ASSERT_EQ(response.results.size(), 2u);
   const std::string shown = tree.path("\uFFFD.txt");

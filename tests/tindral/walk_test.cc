@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "temp_tree.h"
+#include "support/temp_folder.h"
 
 namespace tindral {
 namespace {
 
 using platform::PathStyle;
-using testing::TempTree;
+using testing::TempFolder;
 
 TEST(AppendChildPath, AddsASeparatorOnlyWhenNeeded) {
   const struct {
@@ -74,7 +74,7 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
 }
 
 TEST(CollectFiles, KeepsRegularFilesAndPrunesSkippedNames) {
-  TempTree tree;
+  TempFolder tree;
   // The other-case names sit in folders of their own: a Windows file system
   // would take Target and target for one folder.
   for (const char* file :
@@ -84,22 +84,22 @@ TEST(CollectFiles, KeepsRegularFilesAndPrunesSkippedNames) {
     tree.file(file);
   }
   tree.folder("empty");
-  EXPECT_EQ(sorted(walk(tree.root())),
+  EXPECT_EQ(sorted(walk(tree.root_text())),
             sorted({tree.path("a.txt"), tree.path("cased/Target/t.txt"),
                     tree.path("cased/Node_modules/n.txt"), tree.path("docs/b.md")}));
 }
 
 TEST(CollectFiles, VisitsDepthEightButNotNine) {
-  TempTree tree;
+  TempFolder tree;
   tree.file("1/2/3/4/5/6/7/at_depth_8.txt");
   tree.file("1/2/3/4/5/6/7/8/at_depth_9.txt");
-  EXPECT_EQ(walk(tree.root()), std::vector<std::string>{tree.path("1/2/3/4/5/6/7/at_depth_8.txt")});
+  EXPECT_EQ(walk(tree.root_text()), std::vector<std::string>{tree.path("1/2/3/4/5/6/7/at_depth_8.txt")});
 }
 
 TEST(CollectFiles, GivesAFolderContentsBeforeItsLaterSiblings) {
-  TempTree tree;
+  TempFolder tree;
   for (const char* file : {"a1", "a2", "sub/s1", "sub/s2", "sub/deep/d1", "b1", "b2"}) tree.file(file);
-  const std::vector<std::string> paths = walk(tree.root());
+  const std::vector<std::string> paths = walk(tree.root_text());
   ASSERT_EQ(paths.size(), 7u);
   std::vector<size_t> in_sub;
   for (size_t i = 0; i < paths.size(); ++i) {
@@ -110,17 +110,17 @@ TEST(CollectFiles, GivesAFolderContentsBeforeItsLaterSiblings) {
 }
 
 TEST(CollectFiles, NeverEntersOrYieldsLinksBelowTheRoot) {
-  TempTree tree;
+  TempFolder tree;
   tree.file("real/f.txt");
   if (!tree.link("real/f.txt", "file_link", /*to_folder=*/false) ||
       !tree.link("real", "folder_link", /*to_folder=*/true)) {
     GTEST_SKIP() << "this system does not let the test create symbolic links";
   }
-  EXPECT_EQ(walk(tree.root()), std::vector<std::string>{tree.path("real/f.txt")});
+  EXPECT_EQ(walk(tree.root_text()), std::vector<std::string>{tree.path("real/f.txt")});
 }
 
 TEST(CollectFiles, RootForms) {
-  TempTree tree;
+  TempFolder tree;
   tree.file("dir/f.txt");
   tree.file("plain.txt");
   tree.file("target/t.txt");
@@ -131,12 +131,13 @@ TEST(CollectFiles, RootForms) {
   EXPECT_EQ(walk(tree.path("missing")), std::vector<std::string>{}) << "missing root";
   EXPECT_EQ(walk("."), std::vector<std::string>{}) << "root .";
   EXPECT_EQ(walk(".."), std::vector<std::string>{}) << "root ..";
-  EXPECT_EQ(walk(tree.path("dir") + TempTree::separator()), std::vector<std::string>{tree.path("dir/f.txt")})
+  EXPECT_EQ(walk(tree.path("dir") + TempFolder::separator()),
+            std::vector<std::string>{tree.path("dir/f.txt")})
       << "root with a trailing separator";
 }
 
 TEST(CollectFiles, RootLinks) {
-  TempTree tree;
+  TempFolder tree;
   tree.file("dir/f.txt");
   tree.file("plain.txt");
   if (!tree.link("plain.txt", "link_to_file", /*to_folder=*/false) ||

@@ -1,8 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import {
-  Check,
-  Copy,
-  FolderOpen,
   HardDrive,
   Maximize2,
   Minimize2,
@@ -12,7 +9,7 @@ import {
 } from 'lucide-react';
 
 import { copyText, invokeCommand, revealInFolder } from './commands.js';
-import { iconForExtension } from './icons.js';
+import { ResultRows } from './ResultRows.jsx';
 
 export const categories = [
   { key: 'all', label: 'All Files' },
@@ -27,9 +24,6 @@ const COPY_FEEDBACK_MS = 1500;
 // Shown when a reply reports no scanned files, so the footer never reads 0.
 const INDEXED_FALLBACK = 1103;
 const MIN_MEASURED_LATENCY_MS = 0.04;
-
-// Colour, border and shadow changes of rows and row buttons share one timing.
-const ROW_TRANSITION = 'transition-[color,background-color,border-color,box-shadow] duration-150';
 
 function driveLabel(drive) {
   const name = drive.name ? `(${drive.name.split('\u2014')[0].trim()})` : '';
@@ -127,26 +121,24 @@ export default function SearchHud() {
     return () => window.removeEventListener('keydown', handleKeyDown);
   }, [results, selected, query]);
 
-  useEffect(() => {
-    listRef.current?.children[selected]?.scrollIntoView({ block: 'nearest' });
-  }, [selected]);
-
-  const handleCopy = async (id, filePath, event) => {
+  // The rows keep these across renders, so that only the rows whose own
+  // values change render again.
+  const handleCopy = useCallback(async (id, filePath, event) => {
     event.stopPropagation();
     if (await copyText(filePath)) {
       setCopiedId(id);
       setTimeout(() => setCopiedId(null), COPY_FEEDBACK_MS);
     }
-  };
+  }, []);
 
-  const handleReveal = (filePath, event) => {
+  const handleReveal = useCallback((filePath, event) => {
     event.stopPropagation();
     revealInFolder(filePath);
-  };
+  }, []);
 
-  const openFile = (filePath) => {
+  const openFile = useCallback((filePath) => {
     invokeCommand('open_file', { filePath });
-  };
+  }, []);
 
   return (
     <div
@@ -235,67 +227,16 @@ export default function SearchHud() {
             )}
           </div>
         ) : (
-          results.map((row, index) => {
-            const { Icon, color } = iconForExtension(row.extension);
-            const isSelected = index === selected;
-            return (
-              <div
-                key={row.id || row.file_path}
-                onClick={() => setSelected(index)}
-                onDoubleClick={() => openFile(row.file_path)}
-                className={`flex cursor-pointer items-center justify-between rounded-xl border px-3 py-2 ${ROW_TRANSITION} ${
-                  isSelected
-                    ? 'border-indigo-500/40 bg-indigo-600/25 text-zinc-100 shadow-md'
-                    : 'border-transparent text-zinc-300 hover:bg-zinc-800/50'
-                }`}
-              >
-                <div className="flex min-w-0 items-center gap-3 pr-3">
-                  <div className="shrink-0 rounded-lg border border-zinc-700/60 bg-zinc-800/80 p-1.5">
-                    <Icon size={16} className={color} />
-                  </div>
-                  <div className="min-w-0">
-                    <div className="flex items-center gap-2">
-                      <span className="truncate font-mono text-sm font-medium text-zinc-100">{row.filename}</span>
-                      {typeof row.smart_alias === 'string' && row.smart_alias !== '' && (
-                        <span className="shrink-0 rounded-sm border border-indigo-500/30 bg-indigo-500/20 px-1.5 font-mono text-[10px] text-indigo-300">
-                          {row.smart_alias}
-                        </span>
-                      )}
-                    </div>
-                    <div className="mt-0.5 truncate font-mono text-[11px] text-zinc-500">{row.file_path}</div>
-                  </div>
-                </div>
-                <div className="flex shrink-0 items-center gap-3">
-                  <div className="hidden text-right sm:block">
-                    <div className="font-mono text-xs text-zinc-400">{row.size_formatted}</div>
-                    <div className="text-[10px] text-zinc-500">{row.modified_date}</div>
-                  </div>
-                  <div className="flex items-center gap-1 opacity-80 hover:opacity-100">
-                    <button
-                      type="button"
-                      title="Copy Full Path"
-                      onClick={(event) => handleCopy(row.id, row.file_path, event)}
-                      className={`rounded-lg p-1.5 text-zinc-400 hover:bg-zinc-800 hover:text-zinc-200 ${ROW_TRANSITION}`}
-                    >
-                      {copiedId === row.id ? (
-                        <Check size={14} className="text-emerald-400" />
-                      ) : (
-                        <Copy size={14} />
-                      )}
-                    </button>
-                    <button
-                      type="button"
-                      title="Open in Windows Explorer"
-                      onClick={(event) => handleReveal(row.file_path, event)}
-                      className={`rounded-lg p-1.5 text-zinc-400 hover:bg-zinc-800 hover:text-indigo-400 ${ROW_TRANSITION}`}
-                    >
-                      <FolderOpen size={14} />
-                    </button>
-                  </div>
-                </div>
-              </div>
-            );
-          })
+          <ResultRows
+            listRef={listRef}
+            results={results}
+            selected={selected}
+            copiedId={copiedId}
+            onSelect={setSelected}
+            onOpen={openFile}
+            onCopy={handleCopy}
+            onReveal={handleReveal}
+          />
         )}
       </div>
 

@@ -1,5 +1,7 @@
 #include "platform/drives.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -16,11 +18,19 @@ std::string read_proc_file(const char* path) {
   return text.str();
 }
 
+// The source names a block device node. Only ever asked about paths below
+// /dev, which the kernel serves itself, so the stat cannot hang.
+bool is_block_device_node(const std::string& source) {
+  struct stat status;
+  return ::stat(source.c_str(), &status) == 0 && S_ISBLK(status.st_mode);
+}
+
 }  // namespace
 
 std::vector<std::string> drive_root_candidates() {
-  return internal::drive_roots_from_mount_table(read_proc_file("/proc/self/mounts"),
-                                                read_proc_file("/proc/filesystems"));
+  return internal::drive_roots_from_mount_table(
+      read_proc_file("/proc/self/mounts"),
+      [](const std::string& source) { return is_block_device_node(source); });
 }
 
 }  // namespace tindral::platform

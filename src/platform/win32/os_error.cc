@@ -24,7 +24,7 @@ Error os_error(int64_t code) {
            (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ')) {
       message.remove_suffix(1);
     }
-    text = utf8_lossy(internal::from_wide(message));
+    text = wtf8_lossy(internal::from_wide(message));
   }
   text += " (os error " + std::to_string(code) + ")";
   return Error{std::move(text), code};

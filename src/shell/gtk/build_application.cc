@@ -1,5 +1,7 @@
 #include "shell/gtk/build_application.h"
 
+#include <glib.h>
+
 #include <string>
 #include <utility>
 
@@ -10,9 +12,20 @@ namespace tindral::shell::gtk {
 Result<std::unique_ptr<Application>> build_application(ShellBuilder builder, ApplicationContext context,
                                                        const GtkShellOptions& options) {
   const std::string identifier = context.config.identifier;
-  return Application::build(
+  auto app = Application::build(
       std::move(builder), std::move(context),
       [&options, &identifier] { return make_gtk_event_loop(options, identifier); }, make_builtin_plugins());
+  if (app.ok() && !options.key_file_for_testing.empty()) {
+    const std::string& key = (*app)->key();
+    GError* error = nullptr;
+    if (!g_file_set_contents(options.key_file_for_testing.c_str(), key.data(),
+                             static_cast<gssize>(key.size()), &error)) {
+      std::string text = error->message;
+      g_error_free(error);
+      return Error::plain("the key could not be written: " + text);
+    }
+  }
+  return app;
 }
 
 }  // namespace tindral::shell::gtk

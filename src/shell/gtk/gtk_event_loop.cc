@@ -13,12 +13,21 @@
 #include "platform/system.h"
 #include "shell/application_context.h"
 #include "shell/gtk/asset_scheme.h"
+#include "shell/gtk/reply_value.h"
 
 namespace tindral::shell::gtk {
 namespace {
 
 // The name of the bridge's message channel (window.webkit.messageHandlers.*).
 constexpr const char* kChannel = "tindral";
+
+// The script world that holds the channel and the key. WebKitGTK gives the
+// channel's handler no word on which frame posted, so the channel exists only
+// in this world: the page's own scripts run in the default world and cannot
+// enter it, and in the shipped program the bridge is its only script,
+// injected into the top frame alone, so neither a sub-frame nor a page script
+// can post.
+constexpr const char* kBridgeWorld = "tindral-bridge";
 
 gboolean run_posted(gpointer data) {
   (*static_cast<std::function<void()>*>(data))();
@@ -186,14 +195,10 @@ gboolean GtkEventLoop::on_message(WebKitUserContentManager*, JSCValue* value, We
   g_object_ref(js);
   webkit_script_message_reply_ref(reply);
   auto complete = [js, reply](Reply r) {
-    // "s" + the JSON text of the value, or "e" + the error text; the bridge
-    // resolves or rejects the page's promise from it.
-    std::string text = (r.kind == Reply::Kind::kSuccess ? "s" : "e") + r.payload;
-    GBytes* bytes = g_bytes_new(text.data(), text.size());
-    JSCValue* answer = jsc_value_new_string_from_bytes(js, bytes);
+    // The bridge resolves or rejects the page's promise from the tagged text.
+    JSCValue* answer = reply_to_js_string(js, std::move(r));
     webkit_script_message_reply_return_value(reply, answer);
     g_object_unref(answer);
-    g_bytes_unref(bytes);
     webkit_script_message_reply_unref(reply);
     g_object_unref(js);
   };
@@ -228,14 +233,23 @@ Result<void> GtkEventLoop::create_window(WindowParams params) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const std::string own_pages = std::string(kAppOrigin) + "/*";
   const gchar* allow_list[] = {own_pages.c_str(), nullptr};
-  for (const std::string& source : w->params.scripts) {
+  auto add_script = [content](const std::string& source, const char* world, const gchar* const* allow) {
     WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+        world == nullptr ? webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr)
+                         : webkit_user_script_new_for_world(
+                               source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, allow, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
+  };
+  add_script(w->params.bridge_script, kBridgeWorld, allow_list);
+  for (const std::string& source : w->params.scripts) add_script(source, nullptr, allow_list);
+  for (const std::string& source : options_.bridge_world_scripts_for_testing) {
+    add_script(source, kBridgeWorld, nullptr);
   }
-  if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannel, nullptr)) {
+  if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannel,
+                                                                              kBridgeWorld)) {
     g_object_unref(content);
     return Error::plain("the message channel could not be registered");
   }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/result.h"
 #include "shell/event_loop.h"
@@ -19,6 +20,15 @@ struct GtkShellOptions {
   // test launcher sets it, to a port that refuses connections, so that the
   // page's outside links fail at once instead of waiting on name look-ups.
   std::string network_proxy;
+  // Scripts injected at document start into the top frame of every page, in
+  // the script world that holds the message channel: there they can post
+  // messages the bridge would never write. Only the test launcher sets them,
+  // and only when started with its own argument; the shipped program never.
+  std::vector<std::string> bridge_world_scripts_for_testing;
+  // When set, the run's key is written to this file once the application is
+  // built, so that a test can hand it to a frame that must still be refused.
+  // Only the test launcher sets it.
+  std::string key_file_for_testing;
 };
 
 // The folder of the application's local-data folder that holds the web

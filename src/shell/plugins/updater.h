@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/mutex_protected.h"
 #include "platform/result.h"
-#include "shell/plugins/mutex_protected.h"
 #include "shell/plugins/update_signature.h"
 
 namespace tindral::shell {

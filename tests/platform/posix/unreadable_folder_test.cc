@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "platform/fs.h"
-#include "platform/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace tindral::platform {
 namespace {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "tindral/temp_tree.h"
+#include "support/temp_folder.h"
 #include "tindral/walk.h"
 
 namespace tindral {
 namespace {
 
-using testing::TempTree;
+using testing::TempFolder;
 
 // In a child process: exit code 0 when the walk gives exactly `expected`.
 [[noreturn]] void walk_as_nobody(const std::string& root, const std::vector<std::string>& expected) {
@@ -27,14 +27,15 @@ TEST(CollectFiles, PassesOverAFolderThatCannotBeListed) {
   // The walk may start threads: the child runs this test alone in a fresh
   // process rather than inherit a forked copy of them.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  TempTree tree;
+  TempFolder tree;
   tree.file("locked/secret.txt");
   tree.file("open/visible.txt");
   namespace fs = std::filesystem;
-  fs::permissions(tree.fs_path("locked"), fs::perms::none);
-  EXPECT_EXIT(walk_as_nobody(tree.root(), {tree.path("open/visible.txt")}), ::testing::ExitedWithCode(0), "");
+  fs::permissions(tree / "locked", fs::perms::none);
+  EXPECT_EXIT(walk_as_nobody(tree.root_text(), {tree.path("open/visible.txt")}), ::testing::ExitedWithCode(0),
+              "");
   // Let the fixture remove it again.
-  fs::permissions(tree.fs_path("locked"), fs::perms::owner_all);
+  fs::permissions(tree / "locked", fs::perms::owner_all);
 }
 
 }  // namespace

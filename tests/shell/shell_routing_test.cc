@@ -14,52 +14,16 @@
 #include "shell/application.h"
 #include "shell/event_loop.h"
 #include "shell/shell_builder.h"
+#include "support/fake_event_loop.h"
+#include "support/recording_plugin.h"
 
 namespace tindral::shell {
 namespace {
 
 using nlohmann::json;
 
-class QueueLoop : public EventLoop {
- public:
-  int run(std::function<void()> on_ready) override {
-    on_ready();
-    return 0;
-  }
-  void quit(int) override {}
-  void post(std::function<void()> work) override { posted.push_back(std::move(work)); }
-  Result<void> create_window(WindowParams) override { return {}; }
-  void* main_window_handle() const override { return nullptr; }
-  Result<std::string> app_folder(UserFolder, std::string_view identifier) const override {
-    return "/tmp/" + std::string(identifier);
-  }
-  void restart() override {}
-  void drain() {
-    while (!posted.empty()) {
-      auto work = std::move(posted.front());
-      posted.erase(posted.begin());
-      work();
-    }
-  }
-  std::vector<std::function<void()>> posted;
-};
-
-// Stands in for a registered plugin and records what reaches it.
-class RecordingPlugin : public Plugin {
- public:
-  RecordingPlugin(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {}
-  std::string_view name() const override { return name_; }
-  Result<void> initialize(const json&, PluginHost&) override { return {}; }
-  bool handle(std::string_view command, CommandCall& call) override {
-    log_->push_back(name_ + "|" + std::string(command));
-    call.reply(Reply::success("null"));
-    return true;
-  }
-
- private:
-  std::string name_;
-  std::vector<std::string>* log_;
-};
+using tindral::testing::FakeEventLoop;
+using tindral::testing::RecordingPlugin;
 
 TEST(ShellRouting, TheGrantsDecideWhatReachesPluginsAndOwnCommandsNeedNone) {
   std::vector<std::string> log;
@@ -70,15 +34,15 @@ TEST(ShellRouting, TheGrantsDecideWhatReachesPluginsAndOwnCommandsNeedNone) {
   }
   builder.set_command_handler([&log](CommandCall call) {
     if (call.command() != "search_files") return false;
-    log.push_back("own|" + call.command());
+    log.push_back("handler " + call.command());
     call.reply(Reply::success("[]"));
     return true;
   });
   ApplicationContext context;
   context.config.identifier = "com.example.grants";
   context.access_rules = config::resolved_access_rules();
-  auto loop = std::make_unique<QueueLoop>();
-  QueueLoop* queue = loop.get();
+  auto loop = std::make_unique<FakeEventLoop>();
+  FakeEventLoop* queue = loop.get();
   auto app = Application::build(
       std::move(builder), std::move(context),
       [&loop]() -> Result<std::unique_ptr<EventLoop>> { return std::unique_ptr<EventLoop>(std::move(loop)); },
@@ -92,12 +56,13 @@ TEST(ShellRouting, TheGrantsDecideWhatReachesPluginsAndOwnCommandsNeedNone) {
     std::string failure;  // empty: succeeds
   };
   const std::vector<Row> rows = {
-      {"own command, no grant", "search_files", "own|search_files", ""},
-      {"granted fs read", "plugin:fs|read_file", "fs|read_file", ""},
-      {"granted lines_next, once", "plugin:fs|read_text_file_lines_next", "fs|read_text_file_lines_next", ""},
-      {"process exit", "plugin:process|exit", "process|exit", ""},
-      {"updater check", "plugin:updater|check", "updater|check", ""},
-      {"alert's message dialog", "plugin:dialog|message", "dialog|message", ""},
+      {"own command, no grant", "search_files", "handler search_files", ""},
+      {"granted fs read", "plugin:fs|read_file", "handle fs read_file", ""},
+      {"granted lines_next, once", "plugin:fs|read_text_file_lines_next",
+       "handle fs read_text_file_lines_next", ""},
+      {"process exit", "plugin:process|exit", "handle process exit", ""},
+      {"updater check", "plugin:updater|check", "handle updater check", ""},
+      {"alert's message dialog", "plugin:dialog|message", "handle dialog message", ""},
       {"fs write has no grant", "plugin:fs|write_file", "",
        "Command plugin:fs|write_file not allowed by ACL"},
       {"tray is granted but absent", "plugin:tray|new", "", "plugin tray not found"},
