@@ -166,7 +166,7 @@ TEST(IndexScan, VerbatimSpellingsOfOneFolderGiveTheSameKeys) {
   if (platform::kNativePathStyle != platform::PathStyle::kWindows) {
     GTEST_SKIP() << "verbatim paths exist only on Windows; the key rule itself is tested in path_key_test";
   }
-  TempTree tree;
+  TempFolder tree;
   tree.file("audit/a.txt");
   tree.file("audit/sub/b.txt");
   tree.file("audit/sub/c.txt");
