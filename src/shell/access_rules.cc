@@ -1,10 +1,13 @@
 #include "shell/access_rules.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 #include <utility>
 
+#include "platform/opened_entry.h"
 #include "platform/path_style.h"
 
 namespace tindral::shell {
@@ -78,6 +81,50 @@ Result<std::string> normalise(std::string_view path) {
   return from_fs_path(canonical.lexically_normal());
 }
 
+// A normalised path with its short (8.3) names expanded, so that a folder's
+// short name matches the rules its long name does. `unexpanded` counts the
+// trailing components that name nothing yet; a short name among them could
+// stand for a folder that does exist later.
+struct ExpandedPath {
+  std::string path;
+  std::vector<std::string> unexpanded;
+};
+
+std::vector<std::string> components(std::string_view path);
+
+Result<ExpandedPath> normalise_and_expand(std::string_view path) {
+  Result<std::string> normal = normalise(path);
+  if (!normal.ok()) return normal.error();
+  Result<platform::LongPath> expanded = platform::expand_short_names(*normal);
+  if (!expanded.ok()) return Error::plain("the path cannot be resolved: " + expanded.error().text);
+  Result<std::string> again = normalise(expanded->path);
+  if (!again.ok()) return again.error();
+  return ExpandedPath{*again, components(std::string_view(expanded->path).substr(expanded->existing_size))};
+}
+
+// A short name as Windows makes them holds a "~" ("PROGRA~1", "EBWE~PBN").
+bool may_be_short_name(std::string_view component) { return component.find('~') != std::string_view::npos; }
+
+// The names Windows gives its devices in every folder: "NUL", "nul.txt",
+// "Con .log" and "COM1:" all open a device, not a file. `component` comes
+// from components(): lower case, trailing dots and spaces gone.
+bool is_device_name(std::string_view component) {
+  std::string_view base = component.substr(0, component.find_first_of(".:"));
+  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  static constexpr std::string_view kNames[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
+  for (std::string_view name : kNames) {
+    if (base == name) return true;
+  }
+  if (base.size() >= 4 && (base.starts_with("com") || base.starts_with("lpt"))) {
+    const std::string_view digit = base.substr(3);
+    // 0 to 9, and the superscripts one to three (UTF-8), which Windows takes
+    // as the same ports.
+    if (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') return true;
+    if (digit == "\xc2\xb9" || digit == "\xc2\xb2" || digit == "\xc2\xb3") return true;
+  }
+  return false;
+}
+
 // Path components, without empty ones; on Windows folded to ASCII lower case
 // and stripped of the trailing dots and spaces that the file system ignores.
 std::vector<std::string> components(std::string_view path) {
@@ -102,16 +149,22 @@ std::vector<std::string> components(std::string_view path) {
 
 bool has_wildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
+// Components of the path from `unknown_from` on may stand for any name (a
+// short name that cannot be expanded yet): for a deny pattern they match
+// any pattern component.
 bool match_components(const std::vector<std::string>& pattern, size_t pi,
-                      const std::vector<std::string>& path, size_t ti) {
+                      const std::vector<std::string>& path, size_t ti,
+                      size_t unknown_from = std::numeric_limits<size_t>::max()) {
   while (pi < pattern.size()) {
     if (pattern[pi] == "**") {
       for (size_t skip = ti; skip <= path.size(); ++skip) {
-        if (match_components(pattern, pi + 1, path, skip)) return true;
+        if (match_components(pattern, pi + 1, path, skip, unknown_from)) return true;
       }
       return false;
     }
-    if (ti >= path.size() || !wildcard_match(pattern[pi], path[ti])) return false;
+    if (ti >= path.size()) return false;
+    const bool unknown = ti >= unknown_from && may_be_short_name(path[ti]);
+    if (!unknown && !wildcard_match(pattern[pi], path[ti])) return false;
     ++pi;
     ++ti;
   }
@@ -179,12 +232,14 @@ bool wildcard_match(std::string_view pattern, std::string_view text) {
   // pattern can make it recurse deeply.
   size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
   while (t < text.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
-      ++p;
-      ++t;
-    } else if (p < pattern.size() && pattern[p] == '*') {
+    // A "*" in the pattern is always a wildcard, also where the text holds a
+    // "*" of its own: taken as a literal it would give up the backtrack point.
+    if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       mark = t;
+    } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
+      ++p;
+      ++t;
     } else if (star != std::string_view::npos) {
       p = star + 1;
       t = ++mark;
@@ -198,23 +253,35 @@ bool wildcard_match(std::string_view pattern, std::string_view text) {
 
 Result<std::string> check_path_scope(const Scope& scope, std::string_view path,
                                      const PathVariableResolver& resolve) {
-  Result<std::string> normal = normalise(path);
+  Result<ExpandedPath> normal = normalise_and_expand(path);
   if (!normal.ok()) return Error::plain("forbidden path: " + std::string(path) + ": " + normal.error().text);
-  const std::vector<std::string> parts = components(*normal);
-  const auto matches = [&](const nlohmann::json& value) {
+  const std::vector<std::string> parts = components(normal->path);
+  if (windows_style()) {
+    // Checked on the path as given as well: resolving may turn a device name
+    // into a form of its own.
+    for (const std::vector<std::string>& each : {components(path), parts}) {
+      for (const std::string& part : each) {
+        if (is_device_name(part))
+          return Error::plain("forbidden path: " + std::string(path) + ": a device name");
+      }
+    }
+  }
+  const size_t unknown_from = parts.size() - std::min(parts.size(), normal->unexpanded.size());
+  const auto matches = [&](const nlohmann::json& value, bool deny) {
     Result<std::vector<std::string>> pattern = pattern_components(value, resolve);
     // A pattern that cannot be resolved names nothing: it allows nothing,
     // and as a deny it refuses everything rather than nothing.
     if (!pattern.ok()) return std::optional<bool>();
-    return std::optional<bool>(match_components(*pattern, 0, parts, 0));
+    return std::optional<bool>(
+        match_components(*pattern, 0, parts, 0, deny ? unknown_from : std::numeric_limits<size_t>::max()));
   };
   for (const nlohmann::json& value : scope.deny) {
-    std::optional<bool> hit = matches(value);
+    std::optional<bool> hit = matches(value, /*deny=*/true);
     if (!hit || *hit) return Error::plain("forbidden path: " + std::string(path));
   }
   for (const nlohmann::json& value : scope.allow) {
-    std::optional<bool> hit = matches(value);
-    if (hit && *hit) return normal;
+    std::optional<bool> hit = matches(value, /*deny=*/false);
+    if (hit && *hit) return normal->path;
   }
   return Error::plain("forbidden path: " + std::string(path));
 }

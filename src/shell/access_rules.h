@@ -71,8 +71,11 @@ using PathVariableResolver = std::function<Result<std::string>(const std::string
 // Checks `path` against `scope`: a path that matches a deny pattern is
 // refused, otherwise one allow pattern must match. The path must be absolute;
 // it is normalised first ("." and ".." folded, links of its existing part
-// resolved), and so are the patterns' folders, so that no spelling of a path
-// reaches outside what a pattern names. In a pattern, "**" stands for any
+// resolved, short 8.3 names expanded), and so are the patterns' folders, so
+// that no spelling of a path reaches outside what a pattern names. On
+// Windows a device name ("CON", "nul.txt", "COM1") in any component is
+// refused, and a short name that names nothing yet counts, for the deny
+// patterns, as any name. In a pattern, "**" stands for any
 // number of components, "*" and "?" match within one component, and a
 // pattern without a wildcard names exactly that path. Returns the normalised
 // path, the one to operate on. Takes no lock.

@@ -2,7 +2,9 @@
 // target.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/acl/resolved_access_rules.h"
@@ -104,9 +106,43 @@ TEST(WildcardMatch, StarsAndQuestionMarks) {
       {"*n", "main", true},     {"m?in", "main", true},   {"m?in", "min", false},
       {"a*b*c", "aXbYc", true}, {"a*b*c", "aXbY", false}, {"**", "x", true},
       {"", "", true},           {"", "x", false},         {"*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaa", false},
+      {"*b", "*ab", true},      {"a*", "a*b", true},      {"*.secret", "*x.secret", true},
+      {"?", "*", true},         {"a*c", "a*", false},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(wildcard_match(row.pattern, row.text), row.match) << row.pattern << " vs " << row.text;
+  }
+}
+
+// The plain definition, by recursion over both texts: slow, but plainly right.
+bool reference_match(std::string_view pattern, std::string_view text) {
+  if (pattern.empty()) return text.empty();
+  if (pattern[0] == '*') {
+    return reference_match(pattern.substr(1), text) ||
+           (!text.empty() && reference_match(pattern, text.substr(1)));
+  }
+  if (text.empty() || (pattern[0] != '?' && pattern[0] != text[0])) return false;
+  return reference_match(pattern.substr(1), text.substr(1));
+}
+
+TEST(WildcardMatch, AgreesWithThePlainDefinitionOnRandomCases) {
+  // A small alphabet that holds the wildcards themselves, so that texts with
+  // "*" and "?" in them come up often.
+  std::mt19937 random(20261215);
+  const std::string alphabet = "ab*?";
+  const auto draw = [&](size_t max_length) {
+    std::string s(std::uniform_int_distribution<size_t>(0, max_length)(random), 'a');
+    for (char& c : s) c = alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(random)];
+    return s;
+  };
+  int mismatches = 0;
+  for (int i = 0; i < 20000 && mismatches < 10; ++i) {
+    const std::string pattern = draw(6), text = draw(8);
+    const bool expected = reference_match(pattern, text);
+    if (wildcard_match(pattern, text) != expected) {
+      ++mismatches;
+      ADD_FAILURE() << "\"" << pattern << "\" vs \"" << text << "\": expected " << expected;
+    }
   }
 }
 

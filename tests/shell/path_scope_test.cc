@@ -103,6 +103,17 @@ TEST_F(PathScopeTest, AllowsTheAppFoldersAndRefusesWebViewDataAndEverythingElse)
     rows.push_back({"web view data with trailing dot", local + "\\EBWebView.\\Default\\Cookies", false});
     rows.push_back({"forward slashes", local + "/EBWebView/Default/Cookies", false});
     rows.push_back({"device path", "\\\\?\\" + local + "\\notes.txt", false});
+    // Windows opens a device, not a file, for these names in any folder.
+    for (const char* device :
+         {"CON", "nul", "NUL.txt", "nul.tar.gz", "Aux", "COM1", "com9.log", "LPT1", "lpt0", "PRN", "CONIN$",
+          "conout$", "NUL.", "nul ", "CON .txt", "COM1:", "LPT\xc2\xb9"}) {
+      rows.push_back({std::string("device name ") + device, local + "\\" + device, false});
+    }
+    rows.push_back({"device name as a folder", local + "\\con\\x.txt", false});
+    rows.push_back({"device name below a new folder", local + "\\new\\aux.log", false});
+    for (const char* name : {"console.txt", "null", "com10", "lpt", "auxiliary", "nul_", "conin"}) {
+      rows.push_back({std::string("not a device name ") + name, local + "\\" + name, true});
+    }
   } else {
     rows.push_back({"file system root", "/", false});
     rows.push_back({"system file", "/etc/passwd", false});

@@ -1,6 +1,7 @@
 #include "shell/plugins/fs_commands.h"
 
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <system_error>
@@ -27,14 +28,16 @@ Error os_error(const std::string& what, const std::string& path, const std::erro
                ec.value()};
 }
 
-Result<std::string> read_all(const std::string& path) {
-  std::error_code ec;
-  if (fs::is_directory(to_path(path), ec)) return Error::plain("cannot read " + path + ": it is a folder");
-  std::ifstream in(to_path(path), std::ios::binary);
-  if (!in) return Error::plain("cannot open " + path);
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return Error::plain("cannot read " + path);
-  return data;
+Result<std::string> read_all(platform::OpenedEntry& file, const std::string& path) {
+  if (file.is_directory()) return Error::plain("cannot read " + path + ": it is a folder");
+  std::string data;
+  char chunk[64 * 1024];
+  for (;;) {
+    Result<size_t> n = file.read(chunk, sizeof chunk);
+    if (!n.ok()) return Error::plain("cannot read " + path + ": " + n.error().text);
+    if (*n == 0) return data;
+    data.append(chunk, *n);
+  }
 }
 
 bool option(const nlohmann::json& args, const char* key) {
@@ -77,6 +80,22 @@ Result<std::string> FsCommands::scoped_path(const nlohmann::json& args, const ch
   return check_path_scope(scope_, path->get_ref<const std::string&>(), resolve_);
 }
 
+Result<platform::OpenedEntry> FsCommands::open_scoped(const nlohmann::json& args, std::string& normal) const {
+  Result<std::string> path = scoped_path(args);
+  if (!path.ok()) return path.error();
+  normal = *path;
+  // The check above named a path; what the open below reaches by that name
+  // may differ if a folder on the way was swapped for a link since. So the
+  // last component is opened without following a link, and what was opened
+  // is checked again by the path the OS gives for it.
+  Result<platform::OpenedEntry> opened = platform::open_entry_for_reading(*path);
+  if (!opened.ok()) return Error::plain("cannot open " + *path + ": " + opened.error().text);
+  if (!check_path_scope(scope_, opened->resolved_path(), resolve_).ok()) {
+    return Error::plain("forbidden path: " + *path);
+  }
+  return opened;
+}
+
 Result<nlohmann::json> FsCommands::exists(const nlohmann::json& args) {
   Result<std::string> path = scoped_path(args);
   if (!path.ok()) return path.error();
@@ -100,11 +119,13 @@ Result<nlohmann::json> FsCommands::mkdir(const nlohmann::json& args) {
 }
 
 Result<nlohmann::json> FsCommands::read_dir(const nlohmann::json& args) {
-  Result<std::string> path = scoped_path(args);
-  if (!path.ok()) return path.error();
+  std::string path;
+  Result<platform::OpenedEntry> folder = open_scoped(args, path);
+  if (!folder.ok()) return folder.error();
+  if (!folder->is_directory()) return Error::plain("cannot list " + path + ": it is not a folder");
   std::error_code ec;
-  fs::directory_iterator it(to_path(*path), ec);
-  if (ec) return os_error("cannot list", *path, ec);
+  fs::directory_iterator it(to_path(folder->access_path()), ec);
+  if (ec) return os_error("cannot list", path, ec);
   nlohmann::json entries = nlohmann::json::array();
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     std::error_code type_ec;
@@ -114,14 +135,15 @@ Result<nlohmann::json> FsCommands::read_dir(const nlohmann::json& args) {
                        {"isFile", fs::is_regular_file(own)},
                        {"isSymlink", fs::is_symlink(own)}});
   }
-  if (ec) return os_error("cannot list", *path, ec);
+  if (ec) return os_error("cannot list", path, ec);
   return entries;
 }
 
 Result<nlohmann::json> FsCommands::read_file(const nlohmann::json& args) {
-  Result<std::string> path = scoped_path(args);
-  if (!path.ok()) return path.error();
-  Result<std::string> data = read_all(*path);
+  std::string path;
+  Result<platform::OpenedEntry> file = open_scoped(args, path);
+  if (!file.ok()) return file.error();
+  Result<std::string> data = read_all(*file, path);
   if (!data.ok()) return data.error();
   nlohmann::json bytes = nlohmann::json::array();
   for (unsigned char c : *data) bytes.push_back(c);
@@ -129,23 +151,22 @@ Result<nlohmann::json> FsCommands::read_file(const nlohmann::json& args) {
 }
 
 Result<nlohmann::json> FsCommands::read_text_file(const nlohmann::json& args) {
-  Result<std::string> path = scoped_path(args);
-  if (!path.ok()) return path.error();
-  Result<std::string> data = read_all(*path);
+  std::string path;
+  Result<platform::OpenedEntry> file = open_scoped(args, path);
+  if (!file.ok()) return file.error();
+  Result<std::string> data = read_all(*file, path);
   if (!data.ok()) return data.error();
   return nlohmann::json(std::move(data).value());
 }
 
 Result<nlohmann::json> FsCommands::read_text_file_lines(const nlohmann::json& args) {
-  Result<std::string> path = scoped_path(args);
-  if (!path.ok()) return path.error();
-  std::error_code ec;
-  if (fs::is_directory(to_path(*path), ec)) return Error::plain("cannot read " + *path + ": it is a folder");
+  std::string path;
+  Result<platform::OpenedEntry> file = open_scoped(args, path);
+  if (!file.ok()) return file.error();
+  if (file->is_directory()) return Error::plain("cannot read " + path + ": it is a folder");
   if (readers_.size() >= kMaxOpenReaders) readers_.erase(readers_.begin());
-  auto in = std::make_unique<std::ifstream>(to_path(*path), std::ios::binary);
-  if (!*in) return Error::plain("cannot open " + *path);
   const uint64_t id = next_reader_++;
-  readers_[id] = std::move(in);
+  readers_[id] = std::make_unique<LineReader>(LineReader{std::move(file).value(), {}, 0, false});
   return nlohmann::json(id);
 }
 
@@ -155,13 +176,32 @@ Result<nlohmann::json> FsCommands::read_text_file_lines_next(const nlohmann::jso
     return Error::plain("missing number argument `rid`");
   auto it = readers_.find(rid->get<uint64_t>());
   if (it == readers_.end()) return Error::plain("no open line reader " + rid->dump());
-  std::string line;
-  if (!std::getline(*it->second, line)) {
-    readers_.erase(it);
-    return nlohmann::json{{"line", nullptr}, {"done", true}};
+  LineReader& reader = *it->second;
+  // The next line: up to a line feed, or what is left at the end.
+  for (;;) {
+    const size_t feed = reader.buffer.find('\n', reader.pos);
+    if (feed != std::string::npos || reader.at_end) {
+      if (feed == std::string::npos && reader.pos == reader.buffer.size()) {
+        readers_.erase(it);
+        return nlohmann::json{{"line", nullptr}, {"done", true}};
+      }
+      const size_t end = feed == std::string::npos ? reader.buffer.size() : feed;
+      std::string line = reader.buffer.substr(reader.pos, end - reader.pos);
+      reader.pos = feed == std::string::npos ? end : feed + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return nlohmann::json{{"line", line}, {"done", false}};
+    }
+    reader.buffer.erase(0, reader.pos);
+    reader.pos = 0;
+    char chunk[16 * 1024];
+    Result<size_t> n = reader.file.read(chunk, sizeof chunk);
+    if (!n.ok()) {
+      readers_.erase(it);
+      return Error::plain("cannot read line: " + n.error().text);
+    }
+    if (*n == 0) reader.at_end = true;
+    reader.buffer.append(chunk, *n);
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return nlohmann::json{{"line", line}, {"done", false}};
 }
 
 Result<nlohmann::json> FsCommands::write_file(const nlohmann::json& args) {

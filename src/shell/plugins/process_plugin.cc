@@ -1,6 +1,8 @@
 // The process plugin: exit with a code, restart.
+#include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "shell/plugin_host.h"
 #include "shell/plugins/plugin_support.h"
@@ -8,6 +10,24 @@
 
 namespace tindral::shell {
 namespace {
+
+// The exit code a JSON number asks for, when it is a whole number an int can
+// hold. A number above the signed 64-bit range is stored unsigned and would
+// wrap if read as signed (2^64 - 1 as -1), so each kind is range-checked as
+// what it is.
+std::optional<int> exit_code_of(const nlohmann::json& value) {
+  constexpr int64_t kMin = std::numeric_limits<int>::min();
+  constexpr int64_t kMax = std::numeric_limits<int>::max();
+  if (value.is_number_unsigned()) {
+    const uint64_t v = value.get<uint64_t>();
+    if (v > static_cast<uint64_t>(kMax)) return std::nullopt;
+    return static_cast<int>(v);
+  }
+  if (!value.is_number_integer()) return std::nullopt;
+  const int64_t v = value.get<int64_t>();
+  if (v < kMin || v > kMax) return std::nullopt;
+  return static_cast<int>(v);
+}
 
 class ProcessPlugin : public Plugin {
  public:
@@ -24,12 +44,12 @@ class ProcessPlugin : public Plugin {
       int code = 0;
       auto c = args.find("code");
       if (c != args.end() && !c->is_null()) {
-        if (!c->is_number_integer() || c->get<int64_t>() < std::numeric_limits<int>::min() ||
-            c->get<int64_t>() > std::numeric_limits<int>::max()) {
+        std::optional<int> wanted = exit_code_of(*c);
+        if (!wanted) {
           answer(call, Error::plain("`code` must be a whole number"));
           return true;
         }
-        code = static_cast<int>(c->get<int64_t>());
+        code = *wanted;
       }
       answer(call, nlohmann::json(nullptr));
       host_->request_exit(code);

@@ -150,7 +150,8 @@ Result<UpdateOffer> parse_manifest(std::string_view text, std::string_view platf
   return offer;
 }
 
-Result<std::vector<uint8_t>> https_get(const std::string& url, size_t limit, const std::string& ca_file) {
+Result<std::vector<uint8_t>> https_get(const std::string& url, size_t limit, const std::string& ca_file,
+                                       const TransferLimits& limits) {
   if (!is_https(url)) return Error::plain("refusing a URL that is not HTTPS: " + url);
   static const bool global = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   if (!global) return Error::plain("the HTTP library could not be initialised");
@@ -165,7 +166,10 @@ Result<std::vector<uint8_t>> https_get(const std::string& url, size_t limit, con
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connect_seconds);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, limits.total_seconds);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, limits.low_speed_bytes);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.low_speed_seconds);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, "tindral-updater");
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
@@ -215,7 +219,8 @@ Updater::Updater(Options options) : options_(std::move(options)) {
 Result<std::optional<UpdateOffer>> Updater::check() {
   Error last = Error::plain("the updater has no endpoint");
   for (const std::string& endpoint : options_.endpoints) {
-    Result<std::vector<uint8_t>> body = https_get(endpoint, kManifestLimit, options_.ca_file);
+    Result<std::vector<uint8_t>> body =
+        https_get(endpoint, kManifestLimit, options_.ca_file, options_.manifest_limits);
     if (!body.ok()) {
       last = body.error();
       continue;
@@ -225,42 +230,37 @@ Result<std::optional<UpdateOffer>> Updater::check() {
     if (!offer.ok()) return offer.error();
     Result<SemVer> version = parse_semver(offer->version);
     if (!version.ok()) return version.error();
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (compare_semver(*version, options_.current) <= 0) {
-      offer_.reset();
-      return std::optional<UpdateOffer>();
-    }
-    offer_ = *offer;
-    verified_.reset();
-    return std::optional<UpdateOffer>(*offer);
+    return state_.with_locked([&](State& state) -> Result<std::optional<UpdateOffer>> {
+      if (compare_semver(*version, options_.current) <= 0) {
+        state.offer.reset();
+        return std::optional<UpdateOffer>();
+      }
+      state.offer = *offer;
+      state.verified.reset();
+      return std::optional<UpdateOffer>(*offer);
+    });
   }
   return last;
 }
 
 Result<size_t> Updater::download() {
-  std::optional<UpdateOffer> offer;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    offer = offer_;
-  }
+  const std::optional<UpdateOffer> offer = state_.with_locked([](State& state) { return state.offer; });
   if (!offer) return Error::plain("no update to download: check for one first");
-  Result<std::vector<uint8_t>> package = https_get(offer->url, kPackageLimit, options_.ca_file);
+  Result<std::vector<uint8_t>> package =
+      https_get(offer->url, kPackageLimit, options_.ca_file, options_.package_limits);
   if (!package.ok()) return package.error();
   Result<void> verified = verify_update_signature(options_.key, offer->signature, *package);
   if (!verified.ok()) return verified.error();
   const size_t size = package->size();
-  std::lock_guard<std::mutex> lock(mutex_);
-  verified_ = std::move(package).value();
+  state_.with_locked([&](State& state) { state.verified = std::move(package).value(); });
   return size;
 }
 
 Result<void> Updater::install() {
-  std::vector<uint8_t> package;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!verified_) return Error::plain("no verified update to install: download one first");
-    package = *verified_;
-  }
+  const std::optional<std::vector<uint8_t>> verified =
+      state_.with_locked([](State& state) { return state.verified; });
+  if (!verified) return Error::plain("no verified update to install: download one first");
+  const std::vector<uint8_t>& package = *verified;
   if (options_.install_dir.empty()) return Error::plain("the updater has no folder for the installer");
   g_mkdir_with_parents(options_.install_dir.c_str(), 0700);
   gchar* templ = g_build_filename(options_.install_dir.c_str(), "tindral-update-XXXXXX", nullptr);

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/mutex_protected.h"
 #include "platform/result.h"
 #include "shell/plugins/update_signature.h"
 
@@ -42,14 +42,27 @@ Result<UpdateOffer> parse_manifest(std::string_view text, std::string_view platf
 // The platform key this build looks up in a manifest ("linux-x86_64").
 std::string_view update_platform_key();
 
+// How long a transfer may take. A server that stops sending, or trickles,
+// must not hold a request (and the worker that runs it) for ever.
+struct TransferLimits {
+  long connect_seconds = 30;
+  long total_seconds = 120;  // the whole transfer, connection included
+  // A transfer slower than `low_speed_bytes` per second for
+  // `low_speed_seconds` in a row is given up.
+  long low_speed_bytes = 1024;
+  long low_speed_seconds = 30;
+};
+
 // Fetches `url` with HTTPS only, following no redirect to another scheme;
-// a body over `limit` bytes or a status other than 2xx fails. `ca_file`, when
-// set, replaces the system's trust store. Blocking; thread-safe.
-Result<std::vector<uint8_t>> https_get(const std::string& url, size_t limit, const std::string& ca_file);
+// a body over `limit` bytes, a status other than 2xx or a transfer beyond
+// `limits` fails. `ca_file`, when set, replaces the system's trust store.
+// Blocking; thread-safe.
+Result<std::vector<uint8_t>> https_get(const std::string& url, size_t limit, const std::string& ca_file,
+                                       const TransferLimits& limits = {});
 
 // The self-updater's work, apart from the shell: it keeps the endpoints and
 // key, the last offer and the one verified package. Every public member may
-// run on any thread; each takes `mutex_` for its bookkeeping only, never
+// run on any thread; each locks the state for its bookkeeping only, never
 // across a download.
 class Updater {
  public:
@@ -59,6 +72,9 @@ class Updater {
     SemVer current;
     std::string ca_file;      // empty: the system's trust store
     std::string install_dir;  // where a verified package is written before it runs
+    TransferLimits manifest_limits;
+    // A package may be large: more time in all, the same floor on speed.
+    TransferLimits package_limits{.total_seconds = 3600};
     // Starts the verified installer at `path`; the default runs it with no
     // shell in between.
     std::function<Result<void>(const std::string& path)> launch;
@@ -71,23 +87,24 @@ class Updater {
 
   // Fetches the manifest from the first endpoint that answers. An offer
   // newer than the current version comes back; none when it is not newer.
-  // Takes mutex_.
   Result<std::optional<UpdateOffer>> check();
 
   // Downloads the last offer's package and verifies it before anything else
   // happens to it; keeps it as the one verified package. Returns its size.
-  // Takes mutex_.
   Result<size_t> download();
 
   // Writes the verified package out and starts it. Fails when no package was
-  // verified. Takes mutex_.
+  // verified.
   Result<void> install();
 
  private:
+  struct State {
+    std::optional<UpdateOffer> offer;
+    std::optional<std::vector<uint8_t>> verified;
+  };
+
   Options options_;
-  std::mutex mutex_;
-  std::optional<UpdateOffer> offer_;              // guarded by mutex_
-  std::optional<std::vector<uint8_t>> verified_;  // guarded by mutex_
+  MutexProtected<State> state_;
 };
 
 }  // namespace tindral::shell

@@ -3,12 +3,19 @@
 #include "shell/plugins/plugins.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <nlohmann/json.hpp>
 
 #include "config/acl/resolved_access_rules.h"
@@ -30,8 +37,7 @@ class FakeHost : public PluginHost {
   }
   const ApplicationContext& context() const override { return context_; }
   Result<std::string> resolve_path_variable(const std::string& v) const override {
-    if (v == "$APPLOCALDATA" || v == "$APPDATA")
-      return std::string("/nonexistent-tindral/data/com.example.tindral");
+    if (v == "$APPLOCALDATA" || v == "$APPDATA") return data_folder;
     if (v.starts_with("$APP")) return "/nonexistent-tindral/" + v.substr(4) + "/com.example.tindral";
     return Error::plain("unknown " + v);
   }
@@ -41,6 +47,7 @@ class FakeHost : public PluginHost {
   void* main_window_handle() const override { return nullptr; }
 
   ApplicationContext context_;
+  std::string data_folder = "/nonexistent-tindral/data/com.example.tindral";
   std::vector<int> exits;
   int restarts = 0;
 };
@@ -73,6 +80,39 @@ TEST(ProcessPlugin, ExitsWithTheGivenCodeAndRestarts) {
   EXPECT_EQ(call(*plugin, "restart")->payload, "null");
   EXPECT_EQ(host.restarts, 1);
   EXPECT_FALSE(call(*plugin, "kill").has_value());
+}
+
+TEST(ProcessPlugin, ExitCodesAreTheIntRangeAndNothingWrapsIntoIt) {
+  struct Row {
+    const char* name;
+    json code;
+    std::optional<int> exit;  // nullopt: refused, no exit requested
+  };
+  const Row rows[] = {
+      {"largest int", 2147483647, 2147483647},
+      {"smallest int", -2147483647 - 1, -2147483647 - 1},
+      {"one past int", 2147483648LL, std::nullopt},
+      {"one below int", -2147483649LL, std::nullopt},
+      {"2^64 - 1, which wraps to -1 when read signed", json::parse("18446744073709551615"), std::nullopt},
+      {"2^63, which wraps to the smallest int64", json::parse("9223372036854775808"), std::nullopt},
+      {"2^32 - 1, which wraps to -1 as a 32-bit int", json::parse("4294967295"), std::nullopt},
+      {"a fraction", 1.5, std::nullopt},
+      {"a number beyond 64 bits, read as a fraction", json::parse("1e30"), std::nullopt},
+  };
+  for (const Row& row : rows) {
+    FakeHost host;
+    auto plugin = make_process_plugin();
+    ASSERT_TRUE(plugin->initialize(nullptr, host).ok());
+    std::optional<Reply> reply = call(*plugin, "exit", {{"code", row.code}});
+    ASSERT_TRUE(reply.has_value()) << row.name;
+    if (row.exit) {
+      EXPECT_EQ(reply->kind, Reply::Kind::kSuccess) << row.name;
+      EXPECT_EQ(host.exits, std::vector<int>{*row.exit}) << row.name;
+    } else {
+      EXPECT_EQ(reply->kind, Reply::Kind::kFailure) << row.name;
+      EXPECT_TRUE(host.exits.empty()) << row.name;
+    }
+  }
 }
 
 TEST(UpdaterPlugin, NeedsItsSettingsAndStartsNothingByItself) {
@@ -187,6 +227,36 @@ TEST(BuiltinPlugins, ImagesLiveInTheResourceTableUntilClosed) {
   EXPECT_EQ(call(image, "size", {{"rid", rid}})->kind, Reply::Kind::kFailure);
   std::optional<Reply> outside = call(image, "from_path", {{"path", "/etc/passwd"}});
   EXPECT_TRUE(outside->payload.starts_with("forbidden path")) << outside->payload;
+}
+
+TEST(BuiltinPlugins, AnImageFromAPathIsReadFromAFileInTheScopeOnly) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("tindral-image-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  FakeHost host;
+  host.data_folder = dir.string();
+  auto all = make_builtin_plugins();
+  for (auto& p : all) ASSERT_TRUE(p->initialize(nullptr, host).ok());
+  Plugin& image = builtin(all, "image");
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 3, 2);
+  ASSERT_TRUE(gdk_pixbuf_save(pixbuf, (dir / "dot.png").c_str(), "png", nullptr, nullptr));
+  g_object_unref(pixbuf);
+  std::optional<Reply> read = call(image, "from_path", {{"path", (dir / "dot.png").string()}});
+  ASSERT_TRUE(read && read->kind == Reply::Kind::kSuccess) << (read ? read->payload : "");
+  EXPECT_EQ(call(image, "size", {{"rid", json::parse(read->payload)}})->payload, R"({"height":2,"width":3})");
+  // A FIFO would hold the event loop until someone wrote to it.
+  ASSERT_EQ(mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+  auto fifo = std::async(std::launch::async, [&] {
+    return call(image, "from_path", {{"path", (dir / "pipe.png").string()}});
+  });
+  if (fifo.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "from_path waited on a FIFO";
+    std::ofstream(dir / "pipe.png") << "x";
+  }
+  std::optional<Reply> refused = fifo.get();
+  EXPECT_EQ(refused->kind, Reply::Kind::kFailure);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -101,8 +101,12 @@ struct TestKey {
   }
 };
 
+// Besides plain files, two routes that take their time over a file:
+// /slow/NAME sends its first 24 bytes one every 0.25 s (4 bytes a second),
+// /padded/NAME sends 12,000 spaces, 200 every 0.1 s, ahead of it. Either
+// takes some 6 s, then the file arrives whole.
 const char kServer[] = R"PY(
-import http.server, ssl, sys, os
+import http.server, ssl, sys, os, time
 root, cert, key, port_file = sys.argv[1:5]
 class Handler(http.server.SimpleHTTPRequestHandler):
     def __init__(self, *a, **k):
@@ -111,6 +115,26 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if self.path.startswith("/status/500"):
             self.send_error(500, "broken on purpose")
             return
+        for route in ("/slow/", "/padded/"):
+            if self.path.startswith(route):
+                with open(os.path.join(root, self.path[len(route):]), "rb") as f:
+                    data = f.read()
+                pad = b" " * 12000 if route == "/padded/" else b""
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(pad) + len(data)))
+                self.end_headers()
+                try:
+                    if pad:
+                        for i in range(0, len(pad), 200):
+                            self.wfile.write(pad[i:i + 200]); self.wfile.flush(); time.sleep(0.1)
+                    else:
+                        for b in data[:24]:
+                            self.wfile.write(bytes([b])); self.wfile.flush(); time.sleep(0.25)
+                        data = data[24:]
+                    self.wfile.write(data)
+                except OSError:
+                    pass
+                return
         super().do_GET()
     def log_message(self, *a):
         pass
@@ -200,7 +224,8 @@ class UpdaterTest : public ::testing::Test {
     return base_ + "/" + name + ".json";
   }
 
-  static std::unique_ptr<Updater> make(const std::string& endpoint, std::vector<std::string>* launched) {
+  static std::unique_ptr<Updater> make(const std::string& endpoint, std::vector<std::string>* launched,
+                                       const std::optional<TransferLimits>& limits = std::nullopt) {
     Result<Updater::Options> options =
         Updater::options_from_settings({{"endpoints", {endpoint}}, {"pubkey", base64(good_->public_file())}});
     EXPECT_TRUE(options.ok()) << (options.ok() ? "" : options.error().text);
@@ -208,6 +233,7 @@ class UpdaterTest : public ::testing::Test {
     options->current = SemVer{1, 0, 0, ""};
     options->ca_file = (dir_ / "ca.pem").string();
     options->install_dir = (dir_ / "install").string();
+    if (limits) options->manifest_limits = options->package_limits = *limits;
     options->launch = [launched](const std::string& path) -> Result<void> {
       launched->push_back(slurp(path));
       return {};
@@ -340,6 +366,54 @@ TEST_F(UpdaterTest, ServerAndManifestFailuresAreReported) {
     EXPECT_NE(offer.error().text.find(row.error_part), std::string::npos)
         << row.name << ": " << offer.error().text;
   }
+}
+
+TEST_F(UpdaterTest, ATransferThatTricklesOrDragsOnIsGivenUp) {
+  // The two routes deliver a good offer in the end, some 6 s late: only the
+  // limits make these fail. The limits are small to keep the test short; the
+  // shipped ones are larger, not different in kind.
+  const TransferLimits limits{
+      .connect_seconds = 5, .total_seconds = 3, .low_speed_bytes = 100, .low_speed_seconds = 1};
+  publish("late", "3.0.0", "a package of more than twenty-four bytes");
+  // The same offer, its package behind the slow route.
+  nlohmann::json manifest = nlohmann::json::parse(slurp(dir_ / "www" / "late.json"));
+  manifest["platforms"][std::string(update_platform_key())]["url"] = base_ + "/slow/late.bin";
+  spit(dir_ / "www" / "late-package.json", manifest.dump());
+  struct Row {
+    const char* name;
+    std::string endpoint;
+    bool fails_at_check;  // otherwise the check succeeds and the download fails
+  };
+  const std::vector<Row> rows = {
+      {"a manifest below the low-speed floor", base_ + "/slow/late.json", true},
+      {"a manifest fast enough that never ends in time", base_ + "/padded/late.json", true},
+      {"a package below the low-speed floor", base_ + "/late-package.json", false},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::string> launched;
+    auto updater = make(row.endpoint, &launched, limits);
+    ASSERT_TRUE(updater) << row.name;
+    Result<std::optional<UpdateOffer>> offer = updater->check();
+    if (row.fails_at_check) {
+      ASSERT_FALSE(offer.ok()) << row.name;
+      EXPECT_NE(offer.error().text.find("failed"), std::string::npos)
+          << row.name << ": " << offer.error().text;
+    } else {
+      ASSERT_TRUE(offer.ok() && offer->has_value()) << row.name;
+      Result<size_t> size = updater->download();
+      ASSERT_FALSE(size.ok()) << row.name;
+      EXPECT_NE(size.error().text.find("failed"), std::string::npos) << row.name << ": " << size.error().text;
+    }
+    EXPECT_FALSE(updater->install().ok()) << row.name;
+    EXPECT_TRUE(launched.empty()) << row.name;
+  }
+  // Within the limits, the same routes deliver.
+  std::vector<std::string> launched;
+  auto patient = make(base_ + "/late-package.json", &launched);
+  ASSERT_TRUE(patient);
+  ASSERT_TRUE(patient->check().ok());
+  Result<size_t> size = patient->download();
+  EXPECT_TRUE(size.ok()) << size.error().text;
 }
 
 TEST(UpdaterSettings, EndpointsMustBeHttpsAndTheKeyAKeyFile) {
