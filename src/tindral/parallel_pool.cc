@@ -41,10 +41,8 @@ void ParallelPool::run(size_t piece_count, FunctionRef<void(size_t)> body) {
   const auto job = std::make_shared<Job>(body, piece_count);
   queue_.with_locked([&](Queue& queue) { queue.jobs.push_back(job); });
   work_available_.notify_all();
-  for (size_t done = job->pieces_done.load(std::memory_order_acquire); done != piece_count;
-       done = job->pieces_done.load(std::memory_order_acquire)) {
-    job->pieces_done.wait(done, std::memory_order_acquire);
-  }
+  job->finished.with_locked_when(
+      job->finished_changed, [](const bool& finished) { return finished; }, [](bool&) {});
 }
 
 void ParallelPool::work() {
@@ -57,7 +55,8 @@ void ParallelPool::work() {
          piece = job->next_piece.fetch_add(1, std::memory_order_relaxed)) {
       job->body(piece);
       if (job->pieces_done.fetch_add(1, std::memory_order_acq_rel) + 1 == job->piece_count) {
-        job->pieces_done.notify_all();
+        job->finished.with_locked([](bool& finished) { finished = true; });
+        job->finished_changed.notify_all();
       }
     }
     // Every piece is claimed: the first worker here takes the job off the

@@ -52,6 +52,10 @@ class ParallelPool {
     const size_t piece_count;
     std::atomic<size_t> next_piece{0};
     std::atomic<size_t> pieces_done{0};
+    // Set by the worker that finishes the last piece. A mutex and condition
+    // rather than std::atomic::wait, whose MinGW form can miss a wake-up.
+    MutexProtected<bool> finished{false};
+    std::condition_variable finished_changed;
   };
 
   struct Queue {
