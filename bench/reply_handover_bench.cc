@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   tindral::IndexEngine engine;
   tindral::SearchResponse response;
   const double search_s =
-      best_of(runs, [&] { response = tindral::search_files(engine, root, "", std::nullopt); });
+      best_of(runs, [&] { response = tindral::run_search(engine, root, "", std::nullopt); });
   std::string payload;
   const double json_s = best_of(runs, [&] { payload = tindral::ipc::search_response_json(response); });
   std::printf("%zu results; search with records %.0f ms, JSON writing %.0f ms (%.1f MB)\n",

@@ -37,7 +37,7 @@ void search_files(shell::CommandCall& call) {
   }
   std::optional<std::string_view> filter_view;
   if (filter->has_value()) filter_view = **filter;
-  const SearchResponse response = ::tindral::search_files(*state->engine, *root, *query, filter_view);
+  const SearchResponse response = run_search(*state->engine, *root, *query, filter_view);
   call.reply(shell::Reply::success(search_response_json(response)));
 }
 

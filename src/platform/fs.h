@@ -55,6 +55,16 @@ struct FileMetadata {
 // Called from many threads at once.
 Result<FileMetadata> file_metadata(std::string_view path);
 
+// Lists `path` as list_directory does and, for each entry that
+// `wants_metadata` accepts, also reads what file_metadata would report for
+// the entry's path, relative to the open folder where the OS allows it, so
+// that the whole path is not resolved again for every file. `visit` receives
+// that read's result for an accepted entry and null for the others; the
+// pointer is valid during the visit only. Thread-safe.
+Result<void> list_directory_with_metadata(
+    std::string_view path, FunctionRef<bool(const DirEntry&)> wants_metadata,
+    FunctionRef<void(const DirEntry&, const Result<FileMetadata>*)> visit);
+
 // Renames `from` to `to`, failing with the OS's already-exists error instead of
 // replacing an existing entry. Never copies between volumes.
 Result<void> rename_no_replace(std::string_view from, std::string_view to);

@@ -49,6 +49,16 @@ class MutexProtected {
     return std::forward<F>(f)(static_cast<const T&>(value_));
   }
 
+  // Takes the mutex, waits on `condition` (releasing the mutex meanwhile)
+  // until `ready(value)` holds, then runs `f(value)` before releasing it.
+  // Whoever changes what `ready` reads notifies `condition` afterwards.
+  template <typename Ready, typename F>
+  decltype(auto) with_locked_when(std::condition_variable& condition, Ready&& ready, F&& f) {
+    std::unique_lock guard(mutex_);
+    condition.wait(guard, [&] { return ready(std::as_const(value_)); });
+    return std::forward<F>(f)(value_);
+  }
+
   // Takes the mutex for the duration of `f(value, wait)`; `wait` lets the
   // callback sleep on a condition variable with the mutex released meanwhile.
   template <typename F>

@@ -33,6 +33,17 @@ struct CivilTime {
 // 1601..30827; Linux uses localtime_r. Fails when the OS gives no usable rules.
 Result<CivilTime> to_local_time(int64_t unix_seconds);
 
+// Reads the OS's local time-zone rules again, as to_local_time does on every
+// call, so that to_local_time_as_read sees a zone changed since the last
+// read. A caller that dates many instants reads once and converts each:
+// on Linux the read consults TZ and may stat the zone file.
+void read_local_time_zone();
+
+// to_local_time by the rules the last read found (on Windows, where the rules
+// are asked per instant's year anyway, the same as to_local_time). Safe to
+// call from many threads at once.
+Result<CivilTime> to_local_time_as_read(int64_t unix_seconds);
+
 // A thread started by start_thread; join() once before it is destroyed.
 class Thread {
  public:

@@ -24,7 +24,10 @@ size_t FileMap::find_slot(std::string_view path, uint64_t hash) const {
     if (held == 0) return slot;
     if ((held & 0xFFFFFFFF00000000ull) == tag) {
       const size_t index = slot_index(held);
-      if (entries_[index].hash == hash && path_keys_equal(key(index), path, style_)) return slot;
+      // Equal bytes are equal keys, and a rescan spells its keys as before.
+      if (entries_[index].hash == hash && (key(index) == path || path_keys_equal(key(index), path, style_))) {
+        return slot;
+      }
     }
     slot = (slot + 1) & mask;
   }
@@ -66,31 +69,35 @@ void FileMap::grow() {
   slots_.swap(slots);
 }
 
+void FileMap::assign_entry(size_t index, std::string_view path, std::string_view extension, uint64_t size,
+                           uint64_t modified) {
+  Entry& entry = entries_[index];
+  if (path != key(index)) {
+    // Another spelling of the key ("c:\" after "C:\"). A rescan spells it
+    // the same way each time, so the bytes go where the last spelling was
+    // when they fit, and the buffer does not grow with every rescan.
+    const bool own_bytes = entry.path_offset != entry.key_offset;
+    if (!own_bytes || entry.path_length < path.size()) {
+      entry.path_offset = paths_.size();
+      paths_.append(path);
+    } else {
+      paths_.replace(entry.path_offset, path.size(), path);
+    }
+    entry.path_length = static_cast<uint32_t>(path.size());
+  } else {
+    entry.path_offset = entry.key_offset;
+    entry.path_length = entry.key_length;
+  }
+  entry.size = size;
+  entry.modified = modified;
+  entry.extension = extension;
+}
+
 void FileMap::insert_or_assign_hashed(uint64_t hash, std::string_view path, std::string_view name,
                                       std::string_view extension, uint64_t size, uint64_t modified) {
   const size_t slot = find_slot(path, hash);
   if (slots_[slot] != 0) {
-    const size_t index = slot_index(slots_[slot]);
-    Entry& entry = entries_[index];
-    if (path != key(index)) {
-      // Another spelling of the key ("c:\" after "C:\"). A rescan spells it
-      // the same way each time, so the bytes go where the last spelling was
-      // when they fit, and the buffer does not grow with every rescan.
-      const bool own_bytes = entry.path_offset != entry.key_offset;
-      if (!own_bytes || entry.path_length < path.size()) {
-        entry.path_offset = paths_.size();
-        paths_.append(path);
-      } else {
-        paths_.replace(entry.path_offset, path.size(), path);
-      }
-      entry.path_length = static_cast<uint32_t>(path.size());
-    } else {
-      entry.path_offset = entry.key_offset;
-      entry.path_length = entry.key_length;
-    }
-    entry.size = size;
-    entry.modified = modified;
-    entry.extension = extension;
+    assign_entry(slot_index(slots_[slot]), path, extension, size, modified);
     return;
   }
   if (entries_.size() >= UINT32_MAX - 1 || path.size() > UINT32_MAX) {

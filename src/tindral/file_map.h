@@ -49,6 +49,24 @@ class FileMap {
   void insert_or_assign_hashed(uint64_t hash, std::string_view path, std::string_view name,
                                std::string_view extension, uint64_t size, uint64_t modified);
 
+  // The index of the entry whose key equals `path`, or nothing. REQUIRES: as
+  // for insert_or_assign_hashed. An index once found names that entry for
+  // the life of the map: entries are never removed or moved.
+  std::optional<size_t> find_entry_hashed(uint64_t hash, std::string_view path) const {
+    const uint64_t slot = slots_[find_slot(path, hash)];
+    if (slot == 0) return std::nullopt;
+    return static_cast<size_t>(slot & 0xFFFFFFFFull) - 1;
+  }
+
+  // Gives entry `index` the record of `path`, a key equal to the entry's
+  // own: what insert_or_assign does when it finds the key.
+  void assign_entry(size_t index, std::string_view path, std::string_view extension, uint64_t size,
+                    uint64_t modified);
+
+  // Asks the processor to fetch entry `index`, for a run of assign_entry
+  // calls that touch the entries at random.
+  void prefetch_entry(size_t index) const { __builtin_prefetch(&entries_[index]); }
+
   // Asks the processor to fetch the table slot of a key with this hash: a
   // scan's inserts touch the table at random, and waiting for each slot in
   // turn would keep the lock longer.

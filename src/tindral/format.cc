@@ -87,10 +87,21 @@ std::string format_local_date(const platform::CivilTime& time) {
   return out;
 }
 
-std::string format_modified_date(int64_t file_time) {
-  const Result<platform::CivilTime> local = platform::to_local_time(unix_seconds_from_file_time(file_time));
+namespace {
+
+std::string local_date_or_fatal(const Result<platform::CivilTime>& local) {
   if (!local.ok()) platform::fatal("no usable time-zone rules for a file time: " + local.error().text);
   return format_local_date(local.value());
+}
+
+}  // namespace
+
+std::string format_modified_date(int64_t file_time) {
+  return local_date_or_fatal(platform::to_local_time(unix_seconds_from_file_time(file_time)));
+}
+
+std::string format_modified_date_as_read(int64_t file_time) {
+  return local_date_or_fatal(platform::to_local_time_as_read(unix_seconds_from_file_time(file_time)));
 }
 
 }  // namespace tindral

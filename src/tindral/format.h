@@ -23,6 +23,10 @@ std::string format_size(uint64_t size);
 // no usable zone rules for the time, the process ends through platform::fatal.
 std::string format_modified_date(int64_t file_time);
 
+// format_modified_date by the zone rules that platform::read_local_time_zone
+// last read, for dating many files by one read of the zone.
+std::string format_modified_date_as_read(int64_t file_time);
+
 // Floored whole seconds since 1970-01-01 UTC of a file time.
 int64_t unix_seconds_from_file_time(int64_t file_time);
 

@@ -29,8 +29,10 @@ class IndexEngine {
   // Walks `root` (taken exactly as given) and adds or replaces a record for
   // every regular file found; returns the number of records built. 0 when the
   // root's metadata cannot be read, and then the index is not touched. The
-  // walk and the per-file metadata reads (on the global ParallelPool) happen
-  // without the lock; takes the index lock exclusively for the inserts only.
+  // walk with its per-file metadata reads and the building of the records
+  // run on the global ParallelPool without the lock. The records' existing
+  // entries are then looked up under the lock taken shared, a short piece at
+  // a time, so that the exclusive hold covers the inserts alone.
   uint64_t scan(std::string_view root);
 
   // The indexed paths whose lower-cased file names contain words of the

@@ -1,5 +1,6 @@
 #include "tindral/parallel_pool.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <system_error>
@@ -24,10 +25,7 @@ ParallelPool::ParallelPool(size_t thread_count) {
 }
 
 ParallelPool::~ParallelPool() {
-  {
-    std::lock_guard guard(queue_mutex_);
-    stopping_ = true;
-  }
+  queue_.with_locked([](Queue& queue) { queue.stopping = true; });
   work_available_.notify_all();
   for (std::thread& thread : threads_) thread.join();
 }
@@ -40,27 +38,33 @@ ParallelPool& ParallelPool::global() {
 
 void ParallelPool::run(size_t piece_count, FunctionRef<void(size_t)> body) {
   if (piece_count == 0) return;
-  Job job{body, piece_count};
-  std::unique_lock guard(queue_mutex_);
-  jobs_.push_back(&job);
+  const auto job = std::make_shared<Job>(body, piece_count);
+  queue_.with_locked([&](Queue& queue) { queue.jobs.push_back(job); });
   work_available_.notify_all();
-  job.finished.wait(guard, [&] { return job.pieces_done == job.piece_count; });
+  job->finished.with_locked_when(
+      job->finished_changed, [](const bool& finished) { return finished; }, [](bool&) {});
 }
 
 void ParallelPool::work() {
-  std::unique_lock guard(queue_mutex_);
   for (;;) {
-    work_available_.wait(guard, [&] { return stopping_ || !jobs_.empty(); });
-    if (jobs_.empty()) return;
-    Job* job = jobs_.front();
-    const size_t piece = job->next_piece++;
-    // The last piece handed out takes the job off the queue; the job itself
-    // lives on until its caller has seen every piece finish.
-    if (job->next_piece == job->piece_count) jobs_.pop_front();
-    guard.unlock();
-    job->body(piece);
-    guard.lock();
-    if (++job->pieces_done == job->piece_count) job->finished.notify_one();
+    const std::shared_ptr<Job> job = queue_.with_locked_when(
+        work_available_, [](const Queue& queue) { return queue.stopping || !queue.jobs.empty(); },
+        [](Queue& queue) { return queue.jobs.empty() ? nullptr : queue.jobs.front(); });
+    if (job == nullptr) return;
+    for (size_t piece = job->next_piece.fetch_add(1, std::memory_order_relaxed); piece < job->piece_count;
+         piece = job->next_piece.fetch_add(1, std::memory_order_relaxed)) {
+      job->body(piece);
+      if (job->pieces_done.fetch_add(1, std::memory_order_acq_rel) + 1 == job->piece_count) {
+        job->finished.with_locked([](bool& finished) { finished = true; });
+        job->finished_changed.notify_all();
+      }
+    }
+    // Every piece is claimed: the first worker here takes the job off the
+    // queue, so that the others move on to the next one.
+    queue_.with_locked([&](Queue& queue) {
+      const auto at = std::find(queue.jobs.begin(), queue.jobs.end(), job);
+      if (at != queue.jobs.end()) queue.jobs.erase(at);
+    });
   }
 }
 

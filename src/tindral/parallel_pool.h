@@ -2,16 +2,18 @@
 #define TINDRAL_TINDRAL_PARALLEL_POOL_H_
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/function_ref.h"
+#include "platform/mutex_protected.h"
 
 namespace tindral {
 
@@ -33,26 +35,38 @@ class ParallelPool {
   size_t thread_count() const { return threads_.size(); }
 
   // Runs body(0) .. body(piece_count - 1) on the workers and returns when all
-  // have finished; the calling thread runs none of them. Takes the pool's
-  // queue mutex briefly per piece, never while a body runs.
+  // have finished; the calling thread runs none of them. Workers claim pieces
+  // through an atomic counter; the pool's queue mutex is taken once to hand
+  // the work out and once per worker that leaves it, never per piece and
+  // never while a body runs.
   void run(size_t piece_count, FunctionRef<void(size_t)> body);
 
  private:
+  // Shared by the caller and every worker that took it from the queue, so
+  // that a worker that finds nothing left to claim never touches a job its
+  // caller has already left. `body` itself is called only for claimed
+  // pieces, all of which finish before run returns.
   struct Job {
     Job(FunctionRef<void(size_t)> body, size_t piece_count) : body(body), piece_count(piece_count) {}
     FunctionRef<void(size_t)> body;
-    size_t piece_count;
-    size_t next_piece = 0;
-    size_t pieces_done = 0;
-    std::condition_variable finished;
+    const size_t piece_count;
+    std::atomic<size_t> next_piece{0};
+    std::atomic<size_t> pieces_done{0};
+    // Set by the worker that finishes the last piece. A mutex and condition
+    // rather than std::atomic::wait, whose MinGW form can miss a wake-up.
+    MutexProtected<bool> finished{false};
+    std::condition_variable finished_changed;
+  };
+
+  struct Queue {
+    std::deque<std::shared_ptr<Job>> jobs;
+    bool stopping = false;
   };
 
   void work();
 
-  std::mutex queue_mutex_;
+  MutexProtected<Queue> queue_;
   std::condition_variable work_available_;
-  std::deque<Job*> jobs_;  // guarded by queue_mutex_
-  bool stopping_ = false;  // guarded by queue_mutex_
   std::vector<std::thread> threads_;
 };
 

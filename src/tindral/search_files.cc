@@ -5,9 +5,11 @@
 
 #include "platform/fs.h"
 #include "platform/path_style.h"
+#include "platform/system.h"
 #include "platform/wtf8.h"
 #include "tindral/format.h"
 #include "tindral/index_engine.h"
+#include "tindral/parallel_pool.h"
 #include "tindral/path_text.h"
 #include "tindral/result_id.h"
 #include "tindral/unicode.h"
@@ -34,10 +36,31 @@ double elapsed_ms(std::chrono::steady_clock::time_point start, std::chrono::stea
   return (static_cast<double>(nanoseconds.count()) / 1e9 + static_cast<double>(seconds.count())) * 1000.0;
 }
 
+// The record of one path, or nothing when the filter drops it.
+std::optional<SearchResult> build_result(const std::string& path, const std::optional<std::string>& filter) {
+  SearchResult record;
+  record.filename = file_name_text(path, platform::kNativePathStyle);
+  record.extension = extension_text(path, platform::kNativePathStyle);
+  // The filter goes first, so a dropped path costs no metadata read.
+  if (filter.has_value() && record.extension != *filter) return std::nullopt;
+  const Result<platform::FileMetadata> metadata = platform::file_metadata(path);
+  if (metadata.ok()) {
+    record.size_bytes = metadata->size;
+    record.modified_date = format_modified_date_as_read(metadata->last_write_file_time);
+  } else {
+    record.size_bytes = 0;
+    record.modified_date = "Unknown";
+  }
+  record.file_path = platform::lossy_path_text(path, platform::kNativePathStyle);
+  record.id = result_id(record.file_path);
+  record.size_formatted = format_size(record.size_bytes);
+  return record;
+}
+
 }  // namespace
 
-SearchResponse search_files(IndexEngine& engine, std::string_view scope, std::string_view query,
-                            std::optional<std::string_view> extension_filter) {
+SearchResponse run_search(IndexEngine& engine, std::string_view scope, std::string_view query,
+                          std::optional<std::string_view> extension_filter) {
   const auto start = std::chrono::steady_clock::now();
   const uint64_t total_scanned = engine.scan(scope);
   // Lower-casing never empties a text, so the trimmed query alone decides.
@@ -46,26 +69,11 @@ SearchResponse search_files(IndexEngine& engine, std::string_view scope, std::st
   // The engine lower-cases and splits the query itself, untrimmed.
   const std::vector<std::string> paths = query_is_empty ? engine.all_paths() : engine.search(query);
 
-  std::vector<SearchResult> results;
-  for (const std::string& path : paths) {
-    SearchResult record;
-    record.filename = file_name_text(path, platform::kNativePathStyle);
-    record.extension = extension_text(path, platform::kNativePathStyle);
-    // The filter goes first, so a dropped path costs no metadata read.
-    if (filter.has_value() && record.extension != *filter) continue;
-    const Result<platform::FileMetadata> metadata = platform::file_metadata(path);
-    if (metadata.ok()) {
-      record.size_bytes = metadata->size;
-      record.modified_date = format_modified_date(metadata->last_write_file_time);
-    } else {
-      record.size_bytes = 0;
-      record.modified_date = "Unknown";
-    }
-    record.file_path = platform::lossy_path_text(path, platform::kNativePathStyle);
-    record.id = result_id(record.file_path);
-    record.size_formatted = format_size(record.size_bytes);
-    results.push_back(std::move(record));
-  }
+  // One read of the zone serves every record of this search; the next search
+  // reads it again.
+  platform::read_local_time_zone();
+  std::vector<SearchResult> results = parallel_filter_map<SearchResult>(
+      ParallelPool::global(), paths.size(), [&](size_t i) { return build_result(paths[i], filter); });
   const auto end = std::chrono::steady_clock::now();
 
   SearchResponse response;

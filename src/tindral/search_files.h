@@ -43,11 +43,13 @@ struct SearchResponse {
 // every path in path order when the trimmed query is empty, else the engine's
 // ranked matches. An `extension_filter` that is set and, trimmed and
 // lower-cased, is neither empty nor "all" keeps only the files whose extension
-// equals it. Each kept path is read from the disk once for its size and date.
-// Never fails. Takes the index lock only inside the engine's scan and query
-// calls; the metadata reads run without it.
-SearchResponse search_files(IndexEngine& engine, std::string_view scope, std::string_view query,
-                            std::optional<std::string_view> extension_filter);
+// equals it. Each kept path is read from the disk once for its size and date,
+// the records built on the global ParallelPool in the list's order, and the
+// local time zone read once for all of them. Never fails. Takes the index
+// lock only inside the engine's scan and query calls; the metadata reads run
+// without it.
+SearchResponse run_search(IndexEngine& engine, std::string_view scope, std::string_view query,
+                          std::optional<std::string_view> extension_filter);
 
 }  // namespace tindral
 

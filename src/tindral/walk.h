@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fs.h"
 #include "platform/path_style.h"
 
 namespace tindral {
@@ -17,6 +18,11 @@ inline constexpr int kMaxWalkDepth = 8;
 // walk of a whole drive costs one allocation per growth step, not one per path.
 class PathList {
  public:
+  // Makes room for `count` more paths of `bytes` bytes in all.
+  void reserve(size_t count, size_t bytes) {
+    ends_.reserve(ends_.size() + count);
+    bytes_.reserve(bytes_.size() + bytes);
+  }
   void push_back(std::string_view path) {
     bytes_.append(path);
     ends_.push_back(bytes_.size());
@@ -47,10 +53,25 @@ bool is_skipped_name(std::string_view name);
 // `folder` already ends in one or, on Windows, is a bare drive such as "D:".
 void append_child_path(std::string& folder, std::string_view name, platform::PathStyle style);
 
+class ParallelPool;
+
 // The regular files below `root` to kMaxWalkDepth, depth first in the order
 // the OS lists each folder, with pruned folders and links below the root not
-// entered. Every error is passed over. Runs on the calling thread.
+// entered. Every error is passed over. The folders of each depth are listed
+// side by side on the global ParallelPool (one folder alone on the calling
+// thread) and the listings are joined in walk order at the end.
 PathList collect_files(std::string_view root);
+
+// The walk's files with what file_metadata reports for each, read while its
+// folder is open; metadata[i] belongs to paths[i].
+struct WalkedFiles {
+  PathList paths;
+  std::vector<platform::FileMetadata> metadata;
+};
+
+// collect_files on `pool`, leaving out the files whose metadata cannot be
+// read.
+WalkedFiles collect_files_with_metadata(std::string_view root, ParallelPool& pool);
 
 }  // namespace tindral
 

@@ -9,7 +9,10 @@
 #include <string>
 
 #include "platform/fs.h"
+#include "support/temp_folder.h"
 #include "tindral/format.h"
+#include "tindral/index_engine.h"
+#include "tindral/search_files.h"
 
 namespace tindral {
 namespace {
@@ -60,6 +63,29 @@ TEST_F(ZoneTest, Cases) {
     use_zone(row.tz);
     EXPECT_EQ(format_modified_date(row.file_time), row.expected) << row.name;
   }
+}
+
+// A search reads the zone once for all its records, and the next search
+// reads it again.
+TEST_F(ZoneTest, ZoneChangedBetweenTwoSearchesTakesEffect) {
+  testing::TempFolder tree;
+  for (const char* name : {"a.txt", "b/c.txt", "b/d.txt"}) tree.file(name);
+  const Result<platform::FileMetadata> metadata = platform::file_metadata(tree.path("a.txt"));
+  ASSERT_TRUE(metadata.ok());
+  IndexEngine engine;
+  const char* zones[] = {"UTC0", "XXX-9", "YYY+5"};
+  std::vector<std::string> dates;
+  for (const char* zone : zones) {
+    // TZ alone, without tzset: the search itself must read the new zone.
+    setenv("TZ", zone, 1);
+    const SearchResponse response = run_search(engine, tree.root_text(), "a", std::nullopt);
+    ASSERT_EQ(response.results.size(), 1u) << zone;
+    EXPECT_EQ(response.results[0].modified_date, format_modified_date(metadata->last_write_file_time))
+        << zone;
+    dates.push_back(response.results[0].modified_date);
+  }
+  EXPECT_NE(dates[0], dates[1]);
+  EXPECT_NE(dates[1], dates[2]);
 }
 
 }  // namespace

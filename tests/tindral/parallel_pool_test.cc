@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -72,10 +75,30 @@ TEST(ParallelFilterMap, ServesSeveralCallersAtOnce) {
   for (size_t c = 0; c < kCallers; ++c) EXPECT_EQ(results[c], expected_doubled_evens(20000 + c)) << c;
 }
 
-TEST(ParallelPool, GlobalPoolHasOneThreadPerLogicalProcessor) {
-  const size_t expected = std::max<size_t>(1, std::thread::hardware_concurrency());
-  EXPECT_EQ(ParallelPool::global().thread_count(), expected);
-  EXPECT_EQ(&ParallelPool::global(), &ParallelPool::global());
+// The global pool's width as its work shows it: as many pieces run at once
+// as the machine has logical processors, each on a thread of its own, and
+// never more.
+TEST(ParallelPool, GlobalPoolRunsOnePieceAtOncePerLogicalProcessor) {
+  ParallelPool& pool = ParallelPool::global();
+  EXPECT_EQ(&pool, &ParallelPool::global());
+  const size_t processors = std::max<size_t>(1, std::thread::hardware_concurrency());
+  std::mutex mutex;
+  std::condition_variable changed;
+  size_t running = 0;
+  size_t most_at_once = 0;
+  std::set<std::thread::id> threads;
+  // Each piece waits (with a bound, so a narrower pool fails rather than
+  // hangs) until all the processors' worth of pieces are inside at once.
+  pool.run(processors * 3, [&](size_t) {
+    std::unique_lock guard(mutex);
+    threads.insert(std::this_thread::get_id());
+    most_at_once = std::max(most_at_once, ++running);
+    changed.notify_all();
+    changed.wait_for(guard, std::chrono::seconds(2), [&] { return most_at_once >= processors; });
+    --running;
+  });
+  EXPECT_EQ(most_at_once, processors);
+  EXPECT_EQ(threads.size(), processors);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST(SearchFilesTest, EmptyAndWhiteSpaceQueriesListEveryPathInPathOrder) {
   };
   IndexEngine engine;
   for (const std::string query : {"", " \t\n", "\u00A0\u3000 "}) {
-    const SearchResponse response = search_files(engine, tree.root_text(), query, std::nullopt);
+    const SearchResponse response = run_search(engine, tree.root_text(), query, std::nullopt);
     expect_consistent(response);
     EXPECT_EQ(response.query, query);
     EXPECT_EQ(response.scope, tree.root_text());
@@ -64,7 +64,7 @@ TEST(SearchFilesTest, EmptyAndWhiteSpaceQueriesListEveryPathInPathOrder) {
     EXPECT_EQ(paths_of(response), in_path_order) << "query '" << query << "'";
   }
 
-  const SearchResponse response = search_files(engine, tree.root_text(), "", std::nullopt);
+  const SearchResponse response = run_search(engine, tree.root_text(), "", std::nullopt);
   ASSERT_EQ(response.results.size(), 5u);
   const SearchResult& z = response.results[1];
   EXPECT_EQ(z.filename, "z.txt");
@@ -84,7 +84,7 @@ TEST(SearchFilesTest, QueryGoesToTheEngineAsReceived) {
   tree.file("report.txt");
   tree.file("notes.txt");
   IndexEngine engine;
-  const SearchResponse response = search_files(engine, tree.root_text(), "  Report\t", std::nullopt);
+  const SearchResponse response = run_search(engine, tree.root_text(), "  Report\t", std::nullopt);
   expect_consistent(response);
   EXPECT_EQ(response.query, "  Report\t");
   std::vector<std::string> names = names_of(response);
@@ -120,7 +120,7 @@ TEST(SearchFilesTest, ExtensionFilters) {
   for (const auto& row : cases) {
     const std::optional<std::string_view> filter =
         row.filter ? std::optional<std::string_view>(*row.filter) : std::nullopt;
-    const SearchResponse response = search_files(engine, tree.root_text(), "", filter);
+    const SearchResponse response = run_search(engine, tree.root_text(), "", filter);
     expect_consistent(response);
     EXPECT_EQ(names_of(response), row.names) << row.name;
   }
@@ -131,10 +131,10 @@ TEST(SearchFilesTest, DeletedFileIsListedWithoutSizeOrDate) {
   tree.file("kept.txt", 5);
   tree.file("gone.txt", 5000);
   IndexEngine engine;
-  ASSERT_EQ(search_files(engine, tree.root_text(), "", std::nullopt).total_scanned, 2u);
+  ASSERT_EQ(run_search(engine, tree.root_text(), "", std::nullopt).total_scanned, 2u);
   std::filesystem::remove(tree / "gone.txt");
 
-  const SearchResponse response = search_files(engine, tree.root_text(), "gone", std::nullopt);
+  const SearchResponse response = run_search(engine, tree.root_text(), "gone", std::nullopt);
   expect_consistent(response);
   EXPECT_EQ(response.total_scanned, 1u);
   ASSERT_EQ(response.results.size(), 1u);
@@ -152,9 +152,9 @@ TEST(SearchFilesTest, FindsEntriesOfEarlierScansOfOtherRoots) {
   second.file("new_report.txt");
   second.file("other.txt");
   IndexEngine engine;
-  EXPECT_EQ(search_files(engine, first.root_text(), "", std::nullopt).total_scanned, 1u);
+  EXPECT_EQ(run_search(engine, first.root_text(), "", std::nullopt).total_scanned, 1u);
 
-  const SearchResponse response = search_files(engine, second.root_text(), "report", std::nullopt);
+  const SearchResponse response = run_search(engine, second.root_text(), "report", std::nullopt);
   expect_consistent(response);
   EXPECT_EQ(response.total_scanned, 2u);
   std::vector<std::string> names = names_of(response);
@@ -162,7 +162,7 @@ TEST(SearchFilesTest, FindsEntriesOfEarlierScansOfOtherRoots) {
   EXPECT_EQ(names, (std::vector<std::string>{"new_report.txt", "old_report.txt"}));
 
   // A scope that does not exist scans nothing, and the index still answers.
-  const SearchResponse missing = search_files(engine, second.path("missing"), "", std::nullopt);
+  const SearchResponse missing = run_search(engine, second.path("missing"), "", std::nullopt);
   expect_consistent(missing);
   EXPECT_EQ(missing.total_scanned, 0u);
   EXPECT_EQ(missing.results.size(), 3u);
@@ -189,7 +189,7 @@ TEST(SearchFilesTest, NamesThatAreNotUnicode) {
                       "unpaired surrogate)";
   }
   IndexEngine engine;
-  const SearchResponse response = search_files(engine, tree.root_text(), "", std::string_view("TXT"));
+  const SearchResponse response = run_search(engine, tree.root_text(), "", std::string_view("TXT"));
   expect_consistent(response);
   ASSERT_EQ(response.results.size(), 2u);
   const std::string shown = tree.path("\uFFFD.txt");

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs.h"
 #include "support/temp_folder.h"
+#include "tindral/parallel_pool.h"
 
 namespace tindral {
 namespace {
@@ -150,6 +152,80 @@ TEST(CollectFiles, RootLinks) {
       << "root link to a folder";
   EXPECT_EQ(walk(tree.path(".hidden_link")), std::vector<std::string>{tree.path(".hidden_link/f.txt")})
       << "a skipped root link to a folder is still entered";
+}
+
+// The walk as one depth-first pass on one thread: the oracle for the walk's
+// order, which lists folders side by side and joins them afterwards.
+void reference_walk(std::string& folder, int depth, std::vector<std::string>& out) {
+  if (depth >= kMaxWalkDepth) return;
+  const size_t length = folder.size();
+  (void)platform::list_directory(folder, [&](const platform::DirEntry& entry) {
+    if (is_skipped_name(entry.name) || entry.type.is_link()) return;
+    append_child_path(folder, entry.name, platform::kNativePathStyle);
+    if (entry.type.is_directory()) {
+      reference_walk(folder, depth + 1, out);
+    } else {
+      out.push_back(folder);
+    }
+    folder.resize(length);
+  });
+}
+
+// Many folders on every level, files before, between and after them, some
+// folders empty, pruned or too deep: enough for the levels to be listed on
+// several threads.
+void make_wide_tree(const TempFolder& tree) {
+  for (int a = 0; a < 12; ++a) {
+    const std::string top = "t" + std::to_string(a);
+    tree.file(top + "/first.txt");
+    for (int b = 0; b < 5; ++b) {
+      const std::string mid = top + "/m" + std::to_string(b);
+      tree.file(mid + "/f" + std::to_string(b));
+      if (b % 2 == 0) tree.file(mid + "/deep/1/2/3/4/5/6/7/8/too_deep.txt");
+      if (b == 3) tree.file(mid + "/node_modules/skipped.js");
+      if (b == 4) tree.folder(mid + "/empty");
+      tree.file(mid + "/deep/1/2/3/d" + std::to_string(a));
+      tree.file(mid + "/last.md");
+    }
+    tree.file(top + "/zz.txt");
+  }
+  tree.file("root_file.txt");
+}
+
+TEST(CollectFiles, OrderMatchesAOneThreadDepthFirstWalk) {
+  TempFolder tree;
+  make_wide_tree(tree);
+  std::string root = tree.root_text();
+  std::vector<std::string> expected;
+  reference_walk(root, 0, expected);
+  ASSERT_GT(expected.size(), 200u);
+  EXPECT_EQ(walk(tree.root_text()), expected);
+  ParallelPool one_thread(1);
+  EXPECT_EQ(collect_files_with_metadata(tree.root_text(), one_thread).paths.to_vector(), expected)
+      << "one thread";
+}
+
+TEST(CollectFilesWithMetadata, GivesWhatFileMetadataReportsForEachPath) {
+  TempFolder tree;
+  make_wide_tree(tree);
+  tree.file("t1/m2/sized.bin", 1234);
+  ParallelPool pool(4);
+  const WalkedFiles walked = collect_files_with_metadata(tree.root_text(), pool);
+  EXPECT_EQ(walked.paths.to_vector(), walk(tree.root_text()));
+  ASSERT_EQ(walked.metadata.size(), walked.paths.size());
+  bool saw_sized = false;
+  for (size_t i = 0; i < walked.paths.size(); ++i) {
+    const Result<platform::FileMetadata> expected = platform::file_metadata(walked.paths[i]);
+    ASSERT_TRUE(expected.ok()) << walked.paths[i];
+    EXPECT_EQ(walked.metadata[i].size, expected->size) << walked.paths[i];
+    EXPECT_EQ(walked.metadata[i].last_write_file_time, expected->last_write_file_time) << walked.paths[i];
+    EXPECT_FALSE(walked.metadata[i].is_directory) << walked.paths[i];
+    saw_sized = saw_sized || walked.metadata[i].size == 1234;
+  }
+  EXPECT_TRUE(saw_sized);
+  const WalkedFiles root_file = collect_files_with_metadata(tree.path("root_file.txt"), pool);
+  EXPECT_EQ(root_file.paths.to_vector(), std::vector<std::string>{tree.path("root_file.txt")});
+  EXPECT_EQ(root_file.metadata.size(), 1u) << "a root file";
 }
 
 }  // namespace

@@ -81,7 +81,23 @@ int64_t file_time_from_timespec(const struct timespec& ts) {
 
 }  // namespace
 
-Result<void> list_directory(std::string_view path, FunctionRef<void(const DirEntry&)> visit) {
+namespace {
+
+FileMetadata metadata_from_stat(const struct stat& st) {
+  FileMetadata metadata;
+  // Windows reports no size for a folder; st_size of one is the size of its
+  // own table, which no caller wants.
+  metadata.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+  metadata.last_write_file_time = file_time_from_timespec(st.st_mtim);
+  metadata.is_directory = S_ISDIR(st.st_mode);
+  return metadata;
+}
+
+// The listing behind list_directory and list_directory_with_metadata; a null
+// `wants_metadata` reads no metadata.
+Result<void> list_open_directory(std::string_view path,
+                                 const FunctionRef<bool(const DirEntry&)>* wants_metadata,
+                                 FunctionRef<void(const DirEntry&, const Result<FileMetadata>*)> visit) {
   Result<std::string> c = internal::c_path(path);
   if (!c) return c.error();
   DIR* dir = opendir(c->c_str());
@@ -108,9 +124,33 @@ Result<void> list_directory(std::string_view path, FunctionRef<void(const DirEnt
         type = type_from_stat(own, self.st_dev, fd, entry->d_name);
       }
     }
-    visit(DirEntry{entry->d_name, type});
+    const DirEntry listed{entry->d_name, type};
+    if (wants_metadata == nullptr || !(*wants_metadata)(listed)) {
+      visit(listed, nullptr);
+      continue;
+    }
+    // Relative to the open folder, so that the kernel does not resolve the
+    // whole path again for every file.
+    struct stat st;
+    const Result<FileMetadata> metadata = fstatat(fd, entry->d_name, &st, 0) == 0
+                                              ? Result<FileMetadata>(metadata_from_stat(st))
+                                              : Result<FileMetadata>(last_os_error());
+    visit(listed, &metadata);
   }
   return {};
+}
+
+}  // namespace
+
+Result<void> list_directory(std::string_view path, FunctionRef<void(const DirEntry&)> visit) {
+  return list_open_directory(path, nullptr,
+                             [&](const DirEntry& entry, const Result<FileMetadata>*) { visit(entry); });
+}
+
+Result<void> list_directory_with_metadata(
+    std::string_view path, FunctionRef<bool(const DirEntry&)> wants_metadata,
+    FunctionRef<void(const DirEntry&, const Result<FileMetadata>*)> visit) {
+  return list_open_directory(path, &wants_metadata, visit);
 }
 
 Result<EntryType> own_type(std::string_view path) {
@@ -133,13 +173,7 @@ Result<FileMetadata> file_metadata(std::string_view path) {
   if (!c) return c.error();
   struct stat st;
   if (stat(c->c_str(), &st) != 0) return last_os_error();
-  FileMetadata metadata;
-  // Windows reports no size for a folder; st_size of one is the size of its
-  // own table, which no caller wants.
-  metadata.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
-  metadata.last_write_file_time = file_time_from_timespec(st.st_mtim);
-  metadata.is_directory = S_ISDIR(st.st_mode);
-  return metadata;
+  return metadata_from_stat(st);
 }
 
 Result<void> rename_no_replace(std::string_view from, std::string_view to) {

@@ -7,10 +7,18 @@
 namespace tindral::platform {
 
 Result<CivilTime> to_local_time(int64_t unix_seconds) {
-  const time_t t = static_cast<time_t>(unix_seconds);
+  read_local_time_zone();
+  return to_local_time_as_read(unix_seconds);
+}
+
+void read_local_time_zone() {
   // localtime_r need not look at TZ again, so a zone changed after start-up
   // (or by a test) would otherwise be missed.
   tzset();
+}
+
+Result<CivilTime> to_local_time_as_read(int64_t unix_seconds) {
+  const time_t t = static_cast<time_t>(unix_seconds);
   struct tm local;
   errno = 0;
   if (localtime_r(&t, &local) == nullptr) {

@@ -92,6 +92,33 @@ Result<void> list_directory(std::string_view path, FunctionRef<void(const DirEnt
   return {};
 }
 
+Result<void> list_directory_with_metadata(
+    std::string_view path, FunctionRef<bool(const DirEntry&)> wants_metadata,
+    FunctionRef<void(const DirEntry&, const Result<FileMetadata>*)> visit) {
+  // The Win32 API opens files by whole path only, and the listing's own
+  // size and time describe a link rather than its target, so each accepted
+  // entry is read by its path as file_metadata would read it.
+  std::string entry_path(path);
+  // The walk's own joining rule: no separator after one, nor after a bare
+  // drive such as "D:".
+  const auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  const bool bare_drive = entry_path.size() == 2 && entry_path[1] == ':' && is_letter(entry_path[0]);
+  if (!entry_path.empty() && entry_path.back() != '\\' && entry_path.back() != '/' && !bare_drive) {
+    entry_path.push_back('\\');
+  }
+  const size_t folder_length = entry_path.size();
+  return list_directory(path, [&](const DirEntry& entry) {
+    if (!wants_metadata(entry)) {
+      visit(entry, nullptr);
+      return;
+    }
+    entry_path.resize(folder_length);
+    entry_path.append(entry.name);
+    const Result<FileMetadata> metadata = file_metadata(entry_path);
+    visit(entry, &metadata);
+  });
+}
+
 Result<EntryType> own_type(std::string_view path) {
   Result<std::wstring> wide = internal::wide_path(path);
   if (!wide) return wide.error();

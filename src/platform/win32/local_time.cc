@@ -39,4 +39,8 @@ Result<CivilTime> to_local_time(int64_t unix_seconds) {
   return internal::apply_zone_rules(unix_seconds, rules);
 }
 
+void read_local_time_zone() {}
+
+Result<CivilTime> to_local_time_as_read(int64_t unix_seconds) { return to_local_time(unix_seconds); }
+
 }  // namespace tindral::platform
