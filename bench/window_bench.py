@@ -88,17 +88,17 @@ return new Promise((resolve) => requestAnimationFrame(() => setTimeout(() => res
 """
 
 ROUND_TRIP = """
-const parse = JSON.parse;
-let parseMs = 0, length = 0;
-JSON.parse = function (text, reviver) {
-  const start = performance.now();
-  try { return parse.call(this, text, reviver); } finally { parseMs += performance.now() - start; length += text.length; }
-};
+// The bridge parses with a JSON.parse of its own, taken before any page script
+// ran, so the parse is timed on the same reply text written again here.
 const start = performance.now();
 return window.__TINDRAL_INTERNALS__.invoke('search_files', {scope: '/', query: '', extensionFilter: null})
-  .then((reply) => ({ms: performance.now() - start, parseMs, length, rows: reply.results.length}),
-        (error) => ({error: String(error)}))
-  .finally(() => { JSON.parse = parse; });
+  .then((reply) => {
+    const ms = performance.now() - start;
+    const text = JSON.stringify(reply);
+    const parseStart = performance.now();
+    JSON.parse(text);
+    return {ms, parseMs: performance.now() - parseStart, length: text.length, rows: reply.results.length};
+  }, (error) => ({error: String(error)}));
 """
 
 
