@@ -1,79 +1,115 @@
 #include "ipc/reply_json.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "ipc/float_text.h"
 #include "ipc/json_writer.h"
+#include "tindral/parallel_pool.h"
 
 namespace tindral::ipc {
 
+namespace {
+
+// Records per piece when a reply's records are written on the pool: enough
+// that handing a piece out costs little beside writing it.
+constexpr size_t kRecordsPerPiece = 512;
+
+// A record's JSON length when no byte needs an escape: its keys, quotes and
+// punctuation, at most twenty digits of size and a short score, and its
+// texts. A guess that falls short only regrows that piece.
+size_t plain_json_size(const SearchResult& r) {
+  const auto optional_size = [](const std::optional<std::string>& text) { return text ? text->size() : 0; };
+  return 280 + r.id.size() + r.filename.size() + r.file_path.size() + r.extension.size() +
+         r.size_formatted.size() + r.modified_date.size() + optional_size(r.smart_alias) +
+         optional_size(r.client_name) + optional_size(r.doc_type) + optional_size(r.year) +
+         optional_size(r.suggested_name);
+}
+
+// The records [begin, end) of `results`, separated by commas.
+void append_records_json(std::string& out, const std::vector<SearchResult>& results, size_t begin,
+                         size_t end) {
+  for (size_t i = begin; i < end; ++i) {
+    if (i > begin) out.push_back(',');
+    append_search_result_json(out, results[i]);
+  }
+}
+
+}  // namespace
+
 void append_search_result_json(std::string& out, const SearchResult& r) {
-  out.push_back('{');
-  append_json_key(out, "id");
+  // The keys hold nothing to escape, so they are written as they are.
+  out += "{\"id\":";
   append_json_string(out, r.id);
-  out.push_back(',');
-  append_json_key(out, "filename");
+  out += ",\"filename\":";
   append_json_string(out, r.filename);
-  out.push_back(',');
-  append_json_key(out, "file_path");
+  out += ",\"file_path\":";
   append_json_string(out, r.file_path);
-  out.push_back(',');
-  append_json_key(out, "extension");
+  out += ",\"extension\":";
   append_json_string(out, r.extension);
-  out.push_back(',');
-  append_json_key(out, "size_bytes");
+  out += ",\"size_bytes\":";
   append_json_unsigned(out, r.size_bytes);
-  out.push_back(',');
-  append_json_key(out, "size_formatted");
+  out += ",\"size_formatted\":";
   append_json_string(out, r.size_formatted);
-  out.push_back(',');
-  append_json_key(out, "modified_date");
+  out += ",\"modified_date\":";
   append_json_string(out, r.modified_date);
-  out.push_back(',');
-  append_json_key(out, "smart_alias");
+  out += ",\"smart_alias\":";
   append_json_optional_string(out, r.smart_alias);
-  out.push_back(',');
-  append_json_key(out, "client_name");
+  out += ",\"client_name\":";
   append_json_optional_string(out, r.client_name);
-  out.push_back(',');
-  append_json_key(out, "doc_type");
+  out += ",\"doc_type\":";
   append_json_optional_string(out, r.doc_type);
-  out.push_back(',');
-  append_json_key(out, "year");
+  out += ",\"year\":";
   append_json_optional_string(out, r.year);
-  out.push_back(',');
-  append_json_key(out, "needs_renaming");
+  out += ",\"needs_renaming\":";
   append_json_bool(out, r.needs_renaming);
-  out.push_back(',');
-  append_json_key(out, "suggested_name");
+  out += ",\"suggested_name\":";
   append_json_optional_string(out, r.suggested_name);
-  out.push_back(',');
-  append_json_key(out, "match_score");
+  out += ",\"match_score\":";
   append_json_float(out, r.match_score);
   out.push_back('}');
 }
 
 std::string search_response_json(const SearchResponse& response) {
   std::string out;
-  out.push_back('{');
-  append_json_key(out, "query");
+  out += "{\"query\":";
   append_json_string(out, response.query);
-  out.push_back(',');
-  append_json_key(out, "scope");
+  out += ",\"scope\":";
   append_json_string(out, response.scope);
-  out.push_back(',');
-  append_json_key(out, "total_scanned");
+  out += ",\"total_scanned\":";
   append_json_unsigned(out, response.total_scanned);
-  out.push_back(',');
-  append_json_key(out, "match_count");
+  out += ",\"match_count\":";
   append_json_unsigned(out, response.match_count);
-  out.push_back(',');
-  append_json_key(out, "latency_ms");
+  out += ",\"latency_ms\":";
   append_json_double(out, response.latency_ms);
-  out.push_back(',');
-  append_json_key(out, "results");
-  out.push_back('[');
-  for (size_t i = 0; i < response.results.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    append_search_result_json(out, response.results[i]);
+  out += ",\"results\":[";
+  const std::vector<SearchResult>& results = response.results;
+  if (results.size() <= kRecordsPerPiece) {
+    size_t size = out.size() + 2;
+    for (const SearchResult& r : results) size += plain_json_size(r) + 1;
+    out.reserve(size);
+    append_records_json(out, results, 0, results.size());
+  } else {
+    // An empty query's reply holds every indexed file, tens of megabytes:
+    // the pieces are written side by side and joined once, in order.
+    const size_t piece_count = (results.size() + kRecordsPerPiece - 1) / kRecordsPerPiece;
+    std::vector<std::string> pieces(piece_count);
+    ParallelPool::global().run(piece_count, [&](size_t piece) {
+      const size_t begin = piece * kRecordsPerPiece;
+      const size_t end = std::min(results.size(), begin + kRecordsPerPiece);
+      size_t size = 0;
+      for (size_t i = begin; i < end; ++i) size += plain_json_size(results[i]) + 1;
+      pieces[piece].reserve(size);
+      append_records_json(pieces[piece], results, begin, end);
+    });
+    size_t size = out.size() + piece_count + 2;
+    for (const std::string& piece : pieces) size += piece.size();
+    out.reserve(size);
+    for (size_t piece = 0; piece < piece_count; ++piece) {
+      if (piece > 0) out.push_back(',');
+      out += pieces[piece];
+      std::string().swap(pieces[piece]);
+    }
   }
   out += "]}";
   return out;

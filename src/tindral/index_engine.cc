@@ -1,6 +1,8 @@
 #include "tindral/index_engine.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 #include "platform/fs.h"
 #include "platform/path_style.h"
@@ -110,6 +112,23 @@ bool is_plain_path(std::string_view path, platform::PathStyle style) {
   return true;
 }
 
+// The first offset, from `start`, at which `a` and `b` differ, or the shorter
+// one's size. Paths under one folder share long beginnings, so those are
+// compared a word at a time.
+size_t first_difference(std::string_view a, std::string_view b, size_t start) {
+  const size_t common = std::min(a.size(), b.size());
+  size_t at = start;
+  for (; at + 8 <= common; at += 8) {
+    uint64_t word_a;
+    uint64_t word_b;
+    std::memcpy(&word_a, a.data() + at, sizeof word_a);
+    std::memcpy(&word_b, b.data() + at, sizeof word_b);
+    if (word_a != word_b) break;
+  }
+  while (at < common && a[at] == b[at]) ++at;
+  return at;
+}
+
 // Path order of two plain paths (see is_plain_path).
 bool plain_path_less(std::string_view a, std::string_view b, platform::PathStyle style) {
   size_t start = 0;
@@ -120,11 +139,42 @@ bool plain_path_less(std::string_view a, std::string_view b, platform::PathStyle
     if (upper(a[0]) != upper(b[0])) return upper(a[0]) < upper(b[0]);
     start = 2;
   }
-  const auto [ia, ib] = std::mismatch(a.begin() + start, a.end(), b.begin() + start, b.end());
-  if (ib == b.end()) return false;
-  if (ia == a.end()) return true;
+  const size_t at = first_difference(a, b, start);
+  if (at == b.size()) return false;
+  if (at == a.size()) return true;
   const auto rank = [sep](char c) { return c == sep ? 0u : static_cast<unsigned char>(c) + 1u; };
-  return rank(*ia) < rank(*ib);
+  return rank(a[at]) < rank(b[at]);
+}
+
+// Sorts `items` on the pool: pieces side by side, then merged in pairs, a
+// round at a time.
+template <typename T, typename Less>
+void parallel_sort(ParallelPool& pool, std::vector<T>& items, Less less) {
+  constexpr size_t kLeastPerPiece = 8192;
+  const size_t n = items.size();
+  size_t pieces = 1;
+  while (pieces * 2 <= pool.thread_count() && n / (pieces * 2) >= kLeastPerPiece) pieces *= 2;
+  if (pieces == 1) {
+    std::sort(items.begin(), items.end(), less);
+    return;
+  }
+  const auto bound = [&](size_t piece) { return static_cast<std::ptrdiff_t>(n * piece / pieces); };
+  pool.run(pieces, [&](size_t piece) {
+    std::sort(items.begin() + bound(piece), items.begin() + bound(piece + 1), less);
+  });
+  std::vector<T> other(n);
+  std::vector<T>* from = &items;
+  std::vector<T>* to = &other;
+  for (size_t width = 1; width < pieces; width *= 2) {
+    pool.run(pieces / (2 * width), [&](size_t merge) {
+      const size_t first = 2 * width * merge;
+      const auto begin = from->begin();
+      std::merge(begin + bound(first), begin + bound(first + width), begin + bound(first + width),
+                 begin + bound(first + 2 * width), to->begin() + bound(first), less);
+    });
+    std::swap(from, to);
+  }
+  if (from != &items) items.swap(other);
 }
 
 }  // namespace
@@ -188,26 +238,60 @@ std::vector<std::string> IndexEngine::search(std::string_view query) const {
 }
 
 std::vector<std::string> IndexEngine::all_paths() const {
-  return index->with_read_locked([&](const FileMap& map) {
-    const platform::PathStyle style = platform::kNativePathStyle;
-    struct Key {
-      std::string_view path;
-      bool plain;
-    };
-    std::vector<Key> keys;
+  // The keys are copied into one buffer under the shared lock and sorted
+  // after it is released: the copy is the whole index as one moment saw it,
+  // so the order is the one a sort under the lock would give, while a scan
+  // waiting to insert waits only for the copy. (The pool could not sort under
+  // the lock anyway: a scan's pieces on the pool take it shared, and behind a
+  // waiting writer they would wait for this call, which would wait for them.)
+  struct Key {
+    const char* data;
+    uint32_t size;
+    bool plain;
+    std::string_view path() const { return {data, size}; }
+  };
+  std::string bytes;
+  std::vector<Key> keys;
+  index->with_read_locked([&](const FileMap& map) {
+    size_t total = 0;
+    for (size_t i = 0; i < map.size(); ++i) total += map.key(i).size();
+    bytes.reserve(total);
     keys.reserve(map.size());
-    for (size_t i = 0; i < map.size(); ++i) keys.push_back({map.key(i), is_plain_path(map.key(i), style)});
-    // Most walked paths are plain, and their order needs no parsing; the
-    // two comparisons agree wherever both apply.
-    std::sort(keys.begin(), keys.end(), [style](const Key& a, const Key& b) {
-      if (a.plain && b.plain) return plain_path_less(a.path, b.path, style);
-      return compare_paths(a.path, b.path, style) < 0;
-    });
-    std::vector<std::string> paths;
-    paths.reserve(keys.size());
-    for (const Key& key : keys) paths.emplace_back(key.path);
-    return paths;
+    for (size_t i = 0; i < map.size(); ++i) {
+      const std::string_view key = map.key(i);
+      keys.push_back({nullptr, static_cast<uint32_t>(key.size()), false});
+      bytes.append(key);
+    }
   });
+  const platform::PathStyle style = platform::kNativePathStyle;
+  size_t offset = 0;
+  for (Key& key : keys) {
+    key.data = bytes.data() + offset;
+    key.plain = is_plain_path(key.path(), style);
+    offset += key.size;
+  }
+  // Most walked paths are plain, and their order needs no parsing; the
+  // two comparisons agree wherever both apply.
+  const auto less = [style](const Key& a, const Key& b) {
+    if (a.plain && b.plain) return plain_path_less(a.path(), b.path(), style);
+    return compare_paths(a.path(), b.path(), style) < 0;
+  };
+  std::vector<std::string> paths(keys.size());
+  constexpr size_t kPerPiece = 4096;
+  const auto copy_piece = [&](size_t piece) {
+    const size_t end = std::min(keys.size(), (piece + 1) * kPerPiece);
+    for (size_t i = piece * kPerPiece; i < end; ++i) paths[i].assign(keys[i].data, keys[i].size);
+  };
+  const size_t pieces = (keys.size() + kPerPiece - 1) / kPerPiece;
+  if (pieces <= 4) {
+    std::sort(keys.begin(), keys.end(), less);
+    for (size_t piece = 0; piece < pieces; ++piece) copy_piece(piece);
+  } else {
+    ParallelPool& pool = ParallelPool::global();
+    parallel_sort(pool, keys, less);
+    pool.run(pieces, copy_piece);
+  }
+  return paths;
 }
 
 size_t IndexEngine::size() const {

@@ -41,8 +41,9 @@ class IndexEngine {
   // released before returning.
   std::vector<std::string> search(std::string_view query) const;
 
-  // Every indexed path in path order. Takes the index lock shared for the
-  // whole call, the sort included.
+  // Every indexed path in path order. Takes the index lock shared while it
+  // copies the keys, and sorts the copies after releasing it, a large index
+  // on the global ParallelPool.
   std::vector<std::string> all_paths() const;
 
   // The number of entries. Takes the index lock shared.

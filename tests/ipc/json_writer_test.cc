@@ -59,6 +59,39 @@ TEST(JsonStringTest, BytesThatAreNotUtf8BecomeReplacementCharacters) {
   EXPECT_EQ(reply, "\"k\uFFFD\":");
 }
 
+// Names are scanned several bytes at a time, so a byte that needs an escape
+// or a check is placed at every offset of a few words and next to another.
+TEST(JsonStringTest, EveryOffsetOfASpecialByteInALongText) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+  };
+  const Row rows[] = {
+      {"quotation mark", "\""},
+      {"backslash", "\\"},
+      {"line feed", "\n"},
+      {"U+0001", "\x01"},
+      {"U+001F", "\x1f"},
+      {"space, the first unescaped byte", " "},
+      {"DEL", "\x7f"},
+      {"two escapes side by side", "\"\\"},
+      {"two-byte form", "\xC3\xA9"},
+      {"four-byte form", "\xF0\x9F\x93\x81"},
+  };
+  const std::string filler = "abcdefghijklmnopqrstuvwx";
+  for (const Row& row : rows) {
+    for (size_t at = 0; at <= filler.size(); ++at) {
+      const std::string text = filler.substr(0, at) + row.bytes + filler.substr(at);
+      // The library writes the same escapes for valid UTF-8.
+      EXPECT_EQ(json_string(text), nlohmann::json(text).dump()) << row.name << " at " << at;
+    }
+  }
+  for (size_t at = 0; at <= filler.size(); ++at) {
+    const std::string text = filler.substr(0, at) + "\xFF" + filler.substr(at);
+    EXPECT_EQ(json_string(text), "\"" + filler.substr(0, at) + "\uFFFD" + filler.substr(at) + "\"") << at;
+  }
+}
+
 TEST(JsonFloatTest, DoubleForms) {
   struct Row {
     const char* name;
@@ -177,6 +210,33 @@ TEST(ReplyJsonTest, PresentOptionalsAndNonFiniteScore) {
   EXPECT_TRUE(parsed["client_name"].is_null());
   EXPECT_EQ(parsed["needs_renaming"], true);
   EXPECT_TRUE(parsed["match_score"].is_null());
+}
+
+// A long result list is written in pieces that are joined afterwards: the
+// reply must equal the records written one after another, commas at the
+// joins included, for lengths around a piece's size.
+TEST(ReplyJsonTest, ManyResultsEqualTheRecordsWrittenOneByOne) {
+  for (const size_t count :
+       {size_t{511}, size_t{512}, size_t{513}, size_t{1024}, size_t{1537}, size_t{20000}}) {
+    SearchResponse response;
+    response.query = "";
+    response.scope = "/";
+    response.total_scanned = count;
+    response.match_count = count;
+    std::string expected = R"({"query":"","scope":"/","total_scanned":)" + std::to_string(count) +
+                           R"(,"match_count":)" + std::to_string(count) + R"(,"latency_ms":0.0,"results":[)";
+    for (size_t i = 0; i < count; ++i) {
+      SearchResult r = sample_result();
+      r.id = std::to_string(i);
+      r.file_path = "/d\xFF/" + std::to_string(i) + (i % 7 == 0 ? "\"q\n" : "");
+      if (i % 5 == 0) r.client_name = "c" + std::to_string(i);
+      if (i > 0) expected.push_back(',');
+      append_search_result_json(expected, r);
+      response.results.push_back(std::move(r));
+    }
+    expected += "]}";
+    EXPECT_EQ(search_response_json(response), expected) << count << " results";
+  }
 }
 
 TEST(ReplyJsonTest, DriveListEscapesTheBackslashAndKeepsTheEmDash) {

@@ -151,6 +151,30 @@ TEST(IndexSearch, AllPathsAgreesWithPathOrderOnEveryForm) {
   EXPECT_EQ(engine.all_paths(), expected);
 }
 
+// A large index is sorted in pieces on the pool and merged; long shared
+// beginnings, first differences at every offset of a word, and a few paths
+// that need the full comparison must still give path order.
+TEST(IndexSearch, AllPathsOfALargeIndexAgreesWithPathOrder) {
+  const bool windows = platform::kNativePathStyle == platform::PathStyle::kWindows;
+  const std::string root = windows ? "C:\\" : "/";
+  const std::string sep = windows ? "\\" : "/";
+  const char* folders[] = {"a", "B", "a b", "a.txt", "..", "\xC3\xA9", "shared folder with a long name"};
+  Paths files;
+  for (uint32_t i = 0; i < 40000; ++i) {
+    std::string path = root + "shared folder with a long name" + sep + folders[i % 7];
+    if (i % 13 == 0) path += sep + sep + ".";
+    path += sep + std::string(i % 11, 'x') + std::to_string((i * 7919u) % 100003u);
+    files.push_back(path);
+  }
+  IndexEngine engine;
+  add(engine, files);
+  Paths expected = map_order(engine);
+  std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+    return compare_paths(a, b, platform::kNativePathStyle) < 0;
+  });
+  EXPECT_EQ(engine.all_paths(), expected);
+}
+
 // The names' scores by the plain definition, for comparison with the
 // block-wise matcher.
 std::vector<ScoredEntry> reference_scores(const std::vector<std::string>& names,
