@@ -5,6 +5,7 @@
 
 #include "ipc/float_text.h"
 #include "ipc/json_writer.h"
+#include "platform/system.h"
 #include "tindral/parallel_pool.h"
 
 namespace tindral::ipc {
@@ -105,6 +106,8 @@ std::string search_response_json(const SearchResponse& response) {
     size_t size = out.size() + piece_count + 2;
     for (const std::string& piece : pieces) size += piece.size();
     out.reserve(size);
+    // The join fills tens of megabytes of fresh memory on one thread.
+    platform::advise_large_pages(out.data(), out.capacity());
     for (size_t piece = 0; piece < piece_count; ++piece) {
       if (piece > 0) out.push_back(',');
       out += pieces[piece];

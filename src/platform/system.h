@@ -58,6 +58,12 @@ class Thread {
   std::unique_ptr<Impl> impl_;
 };
 
+// A hint that the freshly allocated buffer [data, data + bytes), about to be
+// filled at once, be backed by large pages: tens of megabytes then cost a few
+// page faults instead of thousands. Does nothing for small buffers, or where
+// the OS offers no such hint to an unprivileged process (Windows).
+void advise_large_pages(void* data, size_t bytes);
+
 // Starts `body` on a new thread whose stack of `stack_size` bytes is reserved,
 // not committed. The thread carries `name` in fatal reports.
 Result<Thread> start_thread(std::string name, size_t stack_size, std::function<void()> body);

@@ -14,6 +14,7 @@
 
 #include "platform/function_ref.h"
 #include "platform/mutex_protected.h"
+#include "platform/system.h"
 
 namespace tindral {
 
@@ -100,6 +101,8 @@ std::vector<Out> parallel_filter_map(ParallelPool& pool, size_t count, F&& f) {
   size_t total = 0;
   for (const std::vector<Out>& values : pieces) total += values.size();
   out.reserve(total);
+  // The join below fills the whole of `out`, fresh memory, on one thread.
+  platform::advise_large_pages(out.data(), total * sizeof(Out));
   for (std::vector<Out>& values : pieces) {
     for (Out& value : values) out.push_back(std::move(value));
     std::vector<Out>().swap(values);
