@@ -11,6 +11,7 @@
 #include "config/acl/resolved_access_rules.h"
 #include "platform/path_style.h"
 #include "shell/access_rules.h"
+#include "support/temp_folder.h"
 
 namespace tindral::shell {
 namespace {
@@ -19,10 +20,7 @@ namespace fs = std::filesystem;
 
 bool windows() { return platform::kNativePathStyle == platform::PathStyle::kWindows; }
 
-std::string utf8(const fs::path& p) {
-  const std::u8string u = p.u8string();
-  return std::string(u.begin(), u.end());
-}
+using testing::text_of;
 
 class PathScopeTest : public ::testing::Test {
  protected:
@@ -40,11 +38,11 @@ class PathScopeTest : public ::testing::Test {
     touch(root_ / "outside" / "secret.txt");
     scope_ = config::resolved_access_rules().plugin_scopes.at("fs");
     resolve_ = [this](const std::string& variable) -> Result<std::string> {
-      if (variable == "$APPLOCALDATA") return utf8(local_);
-      if (variable == "$APPDATA") return utf8(root_ / "data" / "app.id");
-      if (variable == "$APPCONFIG") return utf8(root_ / "config" / "app.id");
-      if (variable == "$APPCACHE") return utf8(root_ / "cache" / "app.id");
-      if (variable == "$APPLOG") return utf8(root_ / "data" / "app.id" / "logs");
+      if (variable == "$APPLOCALDATA") return text_of(local_);
+      if (variable == "$APPDATA") return text_of(root_ / "data" / "app.id");
+      if (variable == "$APPCONFIG") return text_of(root_ / "config" / "app.id");
+      if (variable == "$APPCACHE") return text_of(root_ / "cache" / "app.id");
+      if (variable == "$APPLOG") return text_of(root_ / "data" / "app.id" / "logs");
       return Error::plain("unknown variable " + variable);
     };
   }
@@ -64,7 +62,7 @@ class PathScopeTest : public ::testing::Test {
 };
 
 TEST_F(PathScopeTest, AllowsTheAppFoldersAndRefusesWebViewDataAndEverythingElse) {
-  const std::string local = utf8(local_);
+  const std::string local = text_of(local_);
   const std::string webview_name = windows() ? "EBWebView" : "webkitgtk";
   struct Row {
     std::string name;
@@ -78,10 +76,10 @@ TEST_F(PathScopeTest, AllowsTheAppFoldersAndRefusesWebViewDataAndEverythingElse)
       {"web view data file", local + sep() + webview_name + sep() + "Default" + sep() + "Cookies", false},
       {"web view data folder itself", local + sep() + webview_name, false},
       {"web view data not yet there", local + sep() + webview_name + sep() + "future", false},
-      {"config folder", utf8(root_ / "config" / "app.id" / "settings.json"), true},
-      {"log folder below data", utf8(root_ / "data" / "app.id" / "logs" / "a.log"), true},
-      {"outside file", utf8(root_ / "outside" / "secret.txt"), false},
-      {"parent of local data", utf8(local_.parent_path()), false},
+      {"config folder", text_of(root_ / "config" / "app.id" / "settings.json"), true},
+      {"log folder below data", text_of(root_ / "data" / "app.id" / "logs" / "a.log"), true},
+      {"outside file", text_of(root_ / "outside" / "secret.txt"), false},
+      {"parent of local data", text_of(local_.parent_path()), false},
       {"sibling with a shared prefix", local + "-evil" + sep() + "x", false},
       {"dot-dot climbs out", local + sep() + ".." + sep() + ".." + sep() + "outside" + sep() + "secret.txt",
        false},
@@ -129,11 +127,11 @@ TEST_F(PathScopeTest, AllowsTheAppFoldersAndRefusesWebViewDataAndEverythingElse)
 }
 
 TEST_F(PathScopeTest, ReturnsTheNormalisedPathAndKeepsEncodedDotsAsPlainNames) {
-  Result<std::string> r = check(utf8(local_) + sep() + "sub" + sep() + ".." + sep() + "notes.txt");
+  Result<std::string> r = check(text_of(local_) + sep() + "sub" + sep() + ".." + sep() + "notes.txt");
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(fs::path(fs::u8path(*r)), local_ / "notes.txt");
   // "%2F" is no separator here: the name stays one component inside the folder.
-  Result<std::string> encoded = check(utf8(local_) + sep() + "..%2F..%2Foutside");
+  Result<std::string> encoded = check(text_of(local_) + sep() + "..%2F..%2Foutside");
   ASSERT_TRUE(encoded.ok());
   EXPECT_EQ(fs::u8path(*encoded).parent_path(), local_);
 }
@@ -144,23 +142,23 @@ TEST_F(PathScopeTest, LinksAreFollowedBeforeMatching) {
   if (ec) GTEST_SKIP() << "symbolic links cannot be made here: " << ec.message();
   fs::create_directory_symlink(webview_, local_ / "alias", ec);
   ASSERT_FALSE(ec) << ec.message();
-  EXPECT_FALSE(check(utf8(local_ / "escape" / "secret.txt")).ok());
-  EXPECT_FALSE(check(utf8(local_ / "escape" / "not-yet.txt")).ok());
-  EXPECT_FALSE(check(utf8(local_ / "alias" / "Default" / "Cookies")).ok());
+  EXPECT_FALSE(check(text_of(local_ / "escape" / "secret.txt")).ok());
+  EXPECT_FALSE(check(text_of(local_ / "escape" / "not-yet.txt")).ok());
+  EXPECT_FALSE(check(text_of(local_ / "alias" / "Default" / "Cookies")).ok());
   // A link that points back inside is fine.
   fs::create_directory_symlink(local_, root_ / "outside" / "back", ec);
   ASSERT_FALSE(ec) << ec.message();
-  EXPECT_TRUE(check(utf8(root_ / "outside" / "back" / "notes.txt")).ok());
+  EXPECT_TRUE(check(text_of(root_ / "outside" / "back" / "notes.txt")).ok());
 }
 
 TEST_F(PathScopeTest, AnUnresolvableDenyRefusesAndAnUnresolvableAllowAllowsNothing) {
   Scope odd;
   odd.allow = {{{"path", "$NOSUCH/**"}}};
-  EXPECT_FALSE(check_path_scope(odd, utf8(local_ / "notes.txt"), resolve_).ok());
+  EXPECT_FALSE(check_path_scope(odd, text_of(local_ / "notes.txt"), resolve_).ok());
   odd.allow = {{{"path", "$APPLOCALDATA/**"}}};
-  EXPECT_TRUE(check_path_scope(odd, utf8(local_ / "notes.txt"), resolve_).ok());
+  EXPECT_TRUE(check_path_scope(odd, text_of(local_ / "notes.txt"), resolve_).ok());
   odd.deny = {{{"path", "$NOSUCH/**"}}};
-  EXPECT_FALSE(check_path_scope(odd, utf8(local_ / "notes.txt"), resolve_).ok());
+  EXPECT_FALSE(check_path_scope(odd, text_of(local_ / "notes.txt"), resolve_).ok());
 }
 
 }  // namespace

@@ -11,16 +11,14 @@
 
 #include "config/acl/resolved_access_rules.h"
 #include "shell/access_rules.h"
+#include "support/temp_folder.h"
 
 namespace tindral::shell {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string utf8(const fs::path& p) {
-  const std::u8string u = p.u8string();
-  return std::string(u.begin(), u.end());
-}
+using testing::text_of;
 
 // The short name the file system gives the last component of `p`; empty
 // when it gives none.
@@ -28,8 +26,8 @@ std::string short_name_of(const fs::path& p) {
   wchar_t buffer[MAX_PATH * 2];
   const DWORD n = GetShortPathNameW(p.c_str(), buffer, MAX_PATH * 2);
   if (n == 0 || n >= MAX_PATH * 2) return "";
-  const std::string name = utf8(fs::path(std::wstring(buffer, n)).filename());
-  return name == utf8(p.filename()) ? "" : name;
+  const std::string name = text_of(fs::path(std::wstring(buffer, n)).filename());
+  return name == text_of(p.filename()) ? "" : name;
 }
 
 class ShortNameScopeTest : public ::testing::Test {
@@ -46,8 +44,8 @@ class ShortNameScopeTest : public ::testing::Test {
     std::ofstream(local_ / "LongFolderName" / "notes.txt") << "x";
     scope_ = config::resolved_access_rules().plugin_scopes.at("fs");
     resolve_ = [this](const std::string& variable) -> Result<std::string> {
-      if (variable == "$APPLOCALDATA") return utf8(local_);
-      return utf8(root_ / "other" / variable.substr(1));
+      if (variable == "$APPLOCALDATA") return text_of(local_);
+      return text_of(root_ / "other" / variable.substr(1));
     };
   }
   void TearDown() override {
@@ -65,7 +63,7 @@ TEST_F(ShortNameScopeTest, AShortNameMeetsTheRulesOfItsLongName) {
   const std::string webview = short_name_of(local_ / "EBWebView");
   const std::string allowed_folder = short_name_of(local_ / "LongFolderName");
   if (webview.empty() || allowed_folder.empty()) GTEST_SKIP() << "this file system gives no short names";
-  const std::string local = utf8(local_);
+  const std::string local = text_of(local_);
   struct Row {
     std::string name;
     std::string path;

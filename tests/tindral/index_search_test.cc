@@ -36,6 +36,14 @@ Paths map_order(const IndexEngine& engine) {
   });
 }
 
+// The plain definition of path order, to compare the engine's sort with.
+Paths sorted_by_path_order(Paths paths) {
+  std::sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
+    return compare_paths(a, b, platform::kNativePathStyle) < 0;
+  });
+  return paths;
+}
+
 struct SearchRow {
   const char* name;
   Paths files;
@@ -144,11 +152,7 @@ TEST(IndexSearch, AllPathsAgreesWithPathOrderOnEveryForm) {
   }
   IndexEngine engine;
   add(engine, files);
-  Paths expected = map_order(engine);
-  std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
-    return compare_paths(a, b, platform::kNativePathStyle) < 0;
-  });
-  EXPECT_EQ(engine.all_paths(), expected);
+  EXPECT_EQ(engine.all_paths(), sorted_by_path_order(map_order(engine)));
 }
 
 // A large index is sorted in pieces on the pool and merged; long shared
@@ -168,11 +172,7 @@ TEST(IndexSearch, AllPathsOfALargeIndexAgreesWithPathOrder) {
   }
   IndexEngine engine;
   add(engine, files);
-  Paths expected = map_order(engine);
-  std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
-    return compare_paths(a, b, platform::kNativePathStyle) < 0;
-  });
-  EXPECT_EQ(engine.all_paths(), expected);
+  EXPECT_EQ(engine.all_paths(), sorted_by_path_order(map_order(engine)));
 }
 
 // The names' scores by the plain definition, for comparison with the

@@ -11,16 +11,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/temp_folder.h"
+
 namespace tindral::shell {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string utf8(const fs::path& p) {
-  const std::u8string u = p.u8string();
-  return std::string(u.begin(), u.end());
-}
+using testing::text_of;
 
 class FsCommandsTest : public ::testing::Test {
  protected:
@@ -39,7 +38,7 @@ class FsCommandsTest : public ::testing::Test {
     scope.allow = {{{"path", "$APPDATA"}}, {{"path", "$APPDATA/**"}}};
     scope.deny = {{{"path", "$APPDATA/private/**"}}};
     commands_ = std::make_unique<FsCommands>(scope, [this](const std::string& v) -> Result<std::string> {
-      if (v == "$APPDATA") return utf8(app_);
+      if (v == "$APPDATA") return text_of(app_);
       return Error::plain("unknown " + v);
     });
   }
@@ -54,7 +53,7 @@ class FsCommandsTest : public ::testing::Test {
     if (!r) return Error::plain("no such command");
     return *r;
   }
-  std::string in_app(const std::string& name) const { return utf8(app_ / name); }
+  std::string in_app(const std::string& name) const { return text_of(app_ / name); }
 
   fs::path root_, app_;
   std::unique_ptr<FsCommands> commands_;
@@ -73,7 +72,7 @@ TEST_F(FsCommandsTest, CommandsWorkInsideTheScope) {
   ASSERT_TRUE(bytes.ok());
   EXPECT_EQ(*bytes, json({0, 255, 127}));
 
-  Result<json> listing = run("read_dir", {{"path", utf8(app_)}});
+  Result<json> listing = run("read_dir", {{"path", text_of(app_)}});
   ASSERT_TRUE(listing.ok());
   std::vector<std::string> names;
   for (const auto& e : *listing) names.push_back(e["name"]);
@@ -108,7 +107,7 @@ TEST_F(FsCommandsTest, LinesComeOneByOneUntilDone) {
 
 TEST_F(FsCommandsTest, EveryCommandRefusesPathsOutsideTheScope) {
   fs::create_directories(app_ / "private");
-  const std::string outside = utf8(root_ / "elsewhere" / "secret.txt");
+  const std::string outside = text_of(root_ / "elsewhere" / "secret.txt");
   const std::vector<std::string> paths = {
       outside,
       in_app("../elsewhere/secret.txt"),
@@ -131,7 +130,7 @@ TEST_F(FsCommandsTest, BadArgumentsAndUnknownCommands) {
   EXPECT_FALSE(run("read_file", json::object()).ok());
   EXPECT_FALSE(run("read_file", {{"path", 5}}).ok());
   EXPECT_FALSE(run("write_file", {{"path", in_app("w")}, {"data", json::array({256})}}).ok());
-  EXPECT_FALSE(run("read_text_file", {{"path", utf8(app_ / "sub")}}).ok());
+  EXPECT_FALSE(run("read_text_file", {{"path", text_of(app_ / "sub")}}).ok());
   EXPECT_FALSE(commands_->run("remove", CallArguments(json{{"path", in_app("lines.txt")}})).has_value());
   EXPECT_FALSE(commands_->run("exists", CallArguments(std::vector<uint8_t>{1, 2})).value().ok());
 }
