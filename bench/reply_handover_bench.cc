@@ -1,9 +1,9 @@
 // Times the native half of a search reply's way into the page, on the reply
 // that the window's first search of ROOT sends (the empty query): the search
 // with its records, the JSON writing, and the handover to JavaScriptCore,
-// once through a concatenated copy (the tag in front of the payload in a new
-// string, then a copy into GBytes) and once as the window hands it over. Then
-// the JavaScript side in a context of its own: JSON.parse of that string.
+// once as one string and once in pieces as the window hands it over (every
+// piece's string made, as the bridge's requests make them). Then the
+// JavaScript side in a context of its own: the pieces joined and parsed.
 //
 //   reply_handover_bench ROOT [RUNS]
 
@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bench_util.h"
 #include "ipc/reply_json.h"
@@ -28,15 +29,31 @@
 namespace {
 
 using tindral::bench::best_of;
+using tindral::shell::Reply;
+using tindral::shell::gtk::PendingReplies;
 
-// The handover as it was: "s" + payload, a copy into GBytes, then the copy
-// into JavaScriptCore.
-JSCValue* concatenated_copy(JSCContext* context, const std::string& payload) {
-  std::string text = "s" + payload;
-  GBytes* bytes = g_bytes_new(text.data(), text.size());
-  JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
-  g_bytes_unref(bytes);
-  return value;
+// The strings the bridge receives for `payload`: one, or the pieces.
+std::vector<JSCValue*> hand_over(JSCContext* context, std::string payload, PendingReplies& pending) {
+  JSCValue* head =
+      tindral::shell::gtk::reply_to_js_value(context, Reply::success(std::move(payload)), pending);
+  gchar* text = jsc_value_to_string(head);
+  const std::string answer = text;
+  g_free(text);
+  if (answer[0] != 'p') return {head};
+  g_object_unref(head);
+  const size_t colon = answer.find(':');
+  const size_t count = std::stoul(answer.substr(1, colon - 1));
+  std::vector<JSCValue*> pieces;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string request = answer.substr(colon + 1) + ":" + std::to_string(i);
+    pieces.push_back(tindral::shell::gtk::piece_to_js_value(context, request, pending));
+  }
+  return pieces;
+}
+
+void release(std::vector<JSCValue*>& values) {
+  for (JSCValue* v : values) g_object_unref(v);
+  values.clear();
 }
 
 }  // namespace
@@ -60,32 +77,36 @@ int main(int argc, char** argv) {
               static_cast<double>(payload.size()) / 1e6);
 
   JSCContext* context = jsc_context_new();
-  const double old_s = best_of(runs, [&] { g_object_unref(concatenated_copy(context, payload)); });
-  JSCValue* value = nullptr;
-  double new_s = 1e9;
-  for (int i = 0; i < runs; ++i) {
-    // The window moves the writer's own string in, with the spare capacity
-    // that the writer left; it is written again outside the timing.
-    std::string owned = tindral::ipc::search_response_json(response);
-    if (value != nullptr) g_object_unref(value);
-    const auto start = std::chrono::steady_clock::now();
-    value =
-        tindral::shell::gtk::reply_to_js_string(context, tindral::shell::Reply::success(std::move(owned)));
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    new_s = std::min(new_s, took.count());
+  std::vector<JSCValue*> values;
+  for (const bool whole : {true, false}) {
+    PendingReplies pending(whole ? payload.size() + 1 : tindral::shell::gtk::kReplyPieceBytes);
+    double took_s = 1e9;
+    for (int i = 0; i < runs; ++i) {
+      release(values);
+      // The writer's own string, with the spare capacity it left, written
+      // again outside the timing.
+      std::string owned = tindral::ipc::search_response_json(response);
+      const auto start = std::chrono::steady_clock::now();
+      values = hand_over(context, std::move(owned), pending);
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      took_s = std::min(took_s, took.count());
+    }
+    std::printf("handover to JavaScriptCore as %s: %.0f ms\n", whole ? "one string" : "pieces", took_s * 1e3);
   }
-  std::printf("handover to JavaScriptCore: concatenated copy %.0f ms, in place %.0f ms\n", old_s * 1e3,
-              new_s * 1e3);
 
-  jsc_context_set_value(context, "reply", value);
+  JSCValue* array = jsc_value_new_array_from_garray(context, nullptr);
+  for (size_t i = 0; i < values.size(); ++i) jsc_value_object_set_property_at_index(array, i, values[i]);
+  jsc_context_set_value(context, "pieces", array);
+  g_object_unref(array);
   JSCValue* rows = nullptr;
   const double parse_s = best_of(runs, [&] {
     if (rows != nullptr) g_object_unref(rows);
-    rows = jsc_context_evaluate(context, "JSON.parse(reply.slice(1)).results.length", -1);
+    rows = jsc_context_evaluate(context, "JSON.parse(pieces.join('').slice(1)).results.length", -1);
   });
-  std::printf("JSON.parse in JavaScriptCore: %.0f ms (%d rows)\n", parse_s * 1e3, jsc_value_to_int32(rows));
+  std::printf("the pieces joined and parsed in JavaScriptCore: %.0f ms (%d rows)\n", parse_s * 1e3,
+              jsc_value_to_int32(rows));
   g_object_unref(rows);
-  g_object_unref(value);
+  release(values);
   g_object_unref(context);
   return 0;
 }

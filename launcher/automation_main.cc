@@ -10,11 +10,15 @@
 //   --tindral-raw-channel           the top frame of every page, own or not,
 //                                   may post any text to the message channel
 //                                   (kRawChannelScript), so that the test can
-//                                   send what the bridge never would.
+//                                   send what the bridge never would;
+//   --tindral-reply-piece-bytes=N   replies longer than N bytes reach the
+//                                   bridge in pieces of N bytes.
+#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "lib_automation.h"
 #include "platform/desktop.h"
@@ -28,6 +32,7 @@ constexpr std::string_view kNetworkProxy = "--tindral-network-proxy=";
 constexpr std::string_view kRecordDesktop = "--tindral-record-desktop=";
 constexpr std::string_view kKeyFile = "--tindral-key-file=";
 constexpr std::string_view kRawChannel = "--tindral-raw-channel";
+constexpr std::string_view kReplyPieceBytes = "--tindral-reply-piece-bytes=";
 
 // Runs in the channel's script world of the top frame: a "tindral-e2e-raw"
 // message event on the document posts its text as it is, says at once that
@@ -64,6 +69,15 @@ int main(int argc, char** argv) {
       options.key_file_for_testing = std::string(arg.substr(tindral::kKeyFile.size()));
     } else if (arg == tindral::kRawChannel) {
       options.bridge_world_scripts_for_testing.push_back(tindral::kRawChannelScript);
+    } else if (arg.starts_with(tindral::kReplyPieceBytes)) {
+      const std::string_view digits = arg.substr(tindral::kReplyPieceBytes.size());
+      size_t bytes = 0;
+      const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), bytes);
+      if (error != std::errc() || end != digits.data() + digits.size() || bytes == 0) {
+        std::fprintf(stderr, "tindral_automation: not a piece size: %s\n", argv[i]);
+        return 2;
+      }
+      options.reply_piece_bytes = bytes;
     } else if (arg.starts_with(tindral::kRecordDesktop) && arg.size() > tindral::kRecordDesktop.size()) {
       recorder = std::make_unique<tindral::testing::RecordingDesktop>(
           std::string(arg.substr(tindral::kRecordDesktop.size())));

@@ -22,6 +22,8 @@
   var stringify = JSON.stringify;
   var parse = JSON.parse;
   var slice = String.prototype.slice;
+  var indexOf = String.prototype.indexOf;
+  var join = Array.prototype.join;
   var addListener = EventTarget.prototype.addEventListener;
   var removeListener = EventTarget.prototype.removeEventListener;
   var dispatch = EventTarget.prototype.dispatchEvent;
@@ -75,10 +77,51 @@
         return;
       }
       apply(then, answered, [function (answer) {
-        send(connected, "reply", toText(answer), id);
+        var text = toText(answer);
+        if (text[0] === "p") {
+          takePieces(text, id);
+          return;
+        }
+        send(connected, "reply", text, id);
       }, function (error) {
         send(connected, "reply", "e" + errorText(error), id);
       }]);
+    }
+
+    // A long reply comes as "p<count>:<token>": its text is held on the
+    // native side in <count> pieces, asked for all at once and joined in
+    // their order.
+    function takePieces(head, id) {
+      var colon = apply(indexOf, head, [":"]);
+      var count = +apply(slice, head, [1, colon]);
+      var token = apply(slice, head, [colon + 1]);
+      var pieces = [];
+      var arrived = 0;
+      var failed = false;
+      function fail(error) {
+        if (failed) return;
+        failed = true;
+        send(connected, "reply", "e" + errorText(error), id);
+      }
+      function ask(index) {
+        var answered;
+        try {
+          answered = apply(post, channel, ["piece:" + token + ":" + index]);
+        } catch (error) {
+          fail(error);
+          return;
+        }
+        apply(then, answered, [function (piece) {
+          if (failed) return;
+          pieces[index] = toText(piece);
+          if (++arrived === count) send(connected, "reply", apply(join, pieces, [""]), id);
+        }, fail]);
+      }
+      if (!(count > 0)) {
+        fail("the reply could not be read");
+        return;
+      }
+      for (var i = 0; i < count && !failed; ++i) ask(i);
     }
 
     function onConnect(event) {

@@ -224,6 +224,10 @@ return window.__TINDRAL_INTERNALS__.invoke(arguments[0], arguments[1])
   .then(v => ({ok: true, value: v}), e => ({ok: false, error: e}));
 """
 
+# Replies longer than this reach the bridge in pieces (the launcher's
+# --tindral-reply-piece-bytes).
+REPLY_PIECE_BYTES = 256
+
 # A message posted straight to the channel, without the bridge. The page's
 # own world has no channel: the launcher's --tindral-raw-channel script, in
 # the channel's world of the top frame, posts it for the test.
@@ -465,9 +469,11 @@ def main():
         driver = Driver(port)
         wait_for(lambda: _ready(driver), "WebKitWebDriver")
         key_file = os.path.join(work, "key")
+        # Small pieces, so that every reply but the shortest reaches the
+        # bridge the way a whole drive's does.
         driver.start(recorder, ["--tindral-allow-automation", "--tindral-network-proxy=" + proxy,
                                 "--tindral-record-desktop=" + desktop_log, "--tindral-key-file=" + key_file,
-                                "--tindral-raw-channel"])
+                                "--tindral-raw-channel", f"--tindral-reply-piece-bytes={REPLY_PIECE_BYTES}"])
         app_pid = int(wait_for(lambda: _read(app_pid_file), "the app's PID"))
 
         # The window's form, as the window manager sees it.
@@ -514,6 +520,7 @@ def main():
                   "the raw channel reaches the command layer with the right key: " + json.dumps(right))
         check(driver.execute(PAGE_WORLD_CHANNEL) == "undefined", "the page's own world has no message channel")
         check_bridge_integrity(driver, key or "-", fixture)
+        held = check_reply_pieces(driver, key or "-", drives.get("value"))
 
         save_screenshot(driver, args.output, "window.png")
 
@@ -532,6 +539,10 @@ def main():
                                                          "args": {}})])
         check(foreign.get("answer") == "eCall refused: the page is not the application's own",
               "a foreign page's call is refused: " + json.dumps(foreign))
+        if held:
+            left = driver.execute(POST_RAW, [f"piece:{held}:0"])
+            check("error" in left, "a reply held for our page is let go when another page is shown: "
+                  + json.dumps(left)[:200])
 
         # The window manager's close request ends the process with code 0.
         run(["wmctrl", "-c", TITLE], env)
@@ -579,6 +590,30 @@ def check_bridge_integrity(driver, key, fixture):
     lone = driver.execute(LONE_SURROGATE_SEARCH, [fixture["folder"], "x"])
     check(lone == {"ok": True, "query": "\ufffdx", "count": 0},
           "an unpaired surrogate in a page string arrives as U+FFFD: " + json.dumps(lone))
+
+
+def check_reply_pieces(driver, key, drives):
+    """A reply longer than a piece is answered with its pieces' count and
+    token; each piece is taken once, by index, and together they are the
+    reply the bridge gave the page. Returns the token of a reply left held."""
+    message = json.dumps({"key": key, "command": "list_connected_drives", "args": {}})
+    head = driver.execute(POST_RAW, [message]).get("answer", "")
+    check(head.startswith("p") and ":" in head, "a long reply names its pieces: " + head[:80])
+    if not head.startswith("p") or ":" not in head:
+        return None
+    count, token = head[1:].split(":", 1)
+    pieces = [driver.execute(POST_RAW, [f"piece:{token}:{i}"]) for i in range(int(count))]
+    text = "".join(p.get("answer", "") for p in pieces)
+    check(int(count) > 1 and text.startswith("s") and json.loads(text[1:]) == drives,
+          f"its {count} pieces, joined, are the reply the page got")
+    for request, what in [(f"piece:{token}:0", "a piece taken before"),
+                          (f"piece:{token}:{count}", "an index past the last piece"),
+                          (f"piece:{'0' * 32}:0", "an unknown token"),
+                          (f"piece:{token}", "a request without an index")]:
+        refused = driver.execute(POST_RAW, [request])
+        check("no such piece of a reply" in refused.get("error", ""), f"{what} is refused: " + json.dumps(refused))
+    left = driver.execute(POST_RAW, [message]).get("answer", "")
+    return left[1:].split(":", 1)[1] if left.startswith("p") and ":" in left else None
 
 
 def check_foreign_frames(driver, key, local_data):

@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,11 +45,17 @@ void post_to_loop(std::function<void()> work) {
                   &delete_posted);
 }
 
+// The text of the bridge's requests for a piece of a held reply (see
+// reply_value.h). No command call starts so: those are JSON objects.
+constexpr std::string_view kPieceRequest = "piece:";
+
 // One window with its web view.
 struct WebWindow {
   WindowParams params;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
+  // Shared with the replies still being made, which may outlive the window.
+  std::shared_ptr<PendingReplies> replies;
 };
 
 class GtkEventLoop final : public EventLoop {
@@ -134,6 +142,7 @@ class GtkEventLoop final : public EventLoop {
   Result<WebKitWebContext*> web_context(const AssetSet* assets);
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                              gpointer data);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data);
   static void on_destroyed(GtkWidget* widget, gpointer data);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data);
   static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data);
@@ -192,26 +201,44 @@ gboolean GtkEventLoop::on_message(WebKitUserContentManager*, JSCValue* value, We
                                   gpointer data) {
   auto* w = static_cast<WebWindow*>(data);
   JSCContext* js = jsc_value_get_context(value);
+  if (!jsc_value_is_string(value)) {
+    JSCValue* answer = reply_to_js_value(js, Reply::failure("Call refused: malformed message"), *w->replies);
+    webkit_script_message_reply_return_value(reply, answer);
+    g_object_unref(answer);
+    return TRUE;
+  }
+  gchar* text = jsc_value_to_string(value);
+  std::string message = text != nullptr ? text : "";
+  g_free(text);
+  if (message.starts_with(kPieceRequest)) {
+    JSCValue* piece =
+        piece_to_js_value(js, std::string_view(message).substr(kPieceRequest.size()), *w->replies);
+    if (piece == nullptr) {
+      webkit_script_message_reply_return_error_message(reply, "no such piece of a reply");
+      return TRUE;
+    }
+    webkit_script_message_reply_return_value(reply, piece);
+    g_object_unref(piece);
+    return TRUE;
+  }
   g_object_ref(js);
   webkit_script_message_reply_ref(reply);
-  auto complete = [js, reply](Reply r) {
+  auto complete = [js, reply, replies = w->replies](Reply r) {
     // The bridge resolves or rejects the page's promise from the tagged text.
-    JSCValue* answer = reply_to_js_string(js, std::move(r));
+    JSCValue* answer = reply_to_js_value(js, std::move(r), *replies);
     webkit_script_message_reply_return_value(reply, answer);
     g_object_unref(answer);
     webkit_script_message_reply_unref(reply);
     g_object_unref(js);
   };
-  if (!jsc_value_is_string(value)) {
-    complete(Reply::failure("Call refused: malformed message"));
-    return TRUE;
-  }
-  gchar* text = jsc_value_to_string(value);
   const gchar* uri = webkit_web_view_get_uri(w->view);
-  std::string message = text != nullptr ? text : "";
-  g_free(text);
   w->params.on_message(message, uri != nullptr ? uri : "", complete);
   return TRUE;
+}
+
+void GtkEventLoop::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  // The replies held for the page that was shown will never be asked for.
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<WebWindow*>(data)->replies->clear();
 }
 
 void GtkEventLoop::on_destroyed(GtkWidget* widget, gpointer data) {
@@ -225,6 +252,7 @@ void GtkEventLoop::on_destroyed(GtkWidget* widget, gpointer data) {
 Result<void> GtkEventLoop::create_window(WindowParams params) {
   auto w = std::make_unique<WebWindow>();
   w->params = std::move(params);
+  w->replies = std::make_shared<PendingReplies>(options_.reply_piece_bytes);
   const WindowConfig& config = *w->params.config;
 
   Result<WebKitWebContext*> web = web_context(w->params.assets);
@@ -322,6 +350,7 @@ Result<void> GtkEventLoop::create_window(WindowParams params) {
   // the window itself.
   g_signal_connect_swapped(view, "close", G_CALLBACK(&gtk_widget_destroy), window);
   g_signal_connect(window, "destroy", G_CALLBACK(&GtkEventLoop::on_destroyed), this);
+  g_signal_connect(view, "load-changed", G_CALLBACK(&GtkEventLoop::on_load_changed), w.get());
 
   webkit_web_view_load_uri(view, w->params.url.c_str());
   if (config.visible) {

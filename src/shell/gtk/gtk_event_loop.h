@@ -1,6 +1,7 @@
 #ifndef TINDRAL_SHELL_GTK_GTK_EVENT_LOOP_H_
 #define TINDRAL_SHELL_GTK_GTK_EVENT_LOOP_H_
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 
 #include "platform/result.h"
 #include "shell/event_loop.h"
+#include "shell/gtk/reply_value.h"
 
 namespace tindral::shell::gtk {
 
@@ -29,6 +31,10 @@ struct GtkShellOptions {
   // built, so that a test can hand it to a frame that must still be refused.
   // Only the test launcher sets it.
   std::string key_file_for_testing;
+  // Replies longer than this reach the bridge in pieces of this size (see
+  // reply_value.h). The test launcher makes it small, so that the end-to-end
+  // test's replies go the way of a whole drive's.
+  size_t reply_piece_bytes = kReplyPieceBytes;
 };
 
 // The folder of the application's local-data folder that holds the web
