@@ -14,7 +14,9 @@ WebKitWebDriver and the test launcher, it prints:
   search box, with the list on screen;
 - the bridge's round trip for the same search made again from the page, and
   the part of it spent in JSON.parse;
-- the web process's resident memory (now and at its peak).
+- the web process's resident memory (now and at its peak) when the list is
+  painted, a few seconds later with the list still on screen, and after the
+  keys (whose searches replace the list).
 
   window_bench.py --app build/linux/tests/tindral_automation \\
                   --make-fixture build/linux/bench/make_fixture [--files 10000,50000,200000] [--cap 300]
@@ -40,6 +42,7 @@ import window_e2e as e2e  # noqa: E402
 KEY_ARROW_DOWN = "\ue015"
 ARROW_PRESSES = 7
 TYPED_KEYS = "dat"
+SETTLE_S = 3
 
 # The list is painted once the footer counts the reply's rows and at least one
 # row is in the document; the answer comes from a task after the next frame,
@@ -233,6 +236,10 @@ def run_size(args, files, display):
             return result
         result["rows"] = painted["rows"]
         result["painted"] = f"{painted['at'] / 1000 - appeared['at']:.2f} s"
+        # The reply's text and its pieces are garbage once the list is
+        # painted; the web process lets them go within a few seconds.
+        time.sleep(SETTLE_S)
+        result["memory_settled"] = web_process_memory(app_pid)
 
         idle = [poll(driver, IDLE_FRAME, [], time.time() + args.cap) or 0 for _ in range(5)]
         result["idle"] = f"median {statistics.median(idle):.1f} ms"
@@ -307,7 +314,8 @@ def main():
         print(f"  ArrowDown shown: {r.get('arrow', 'not measured')}")
         print(f"  typed key shown: {r.get('typed', 'not measured')}")
         print(f"  bridge round trip: {r.get('round_trip', 'not measured')}")
-        print(f"  web process: {mb(r.get('memory'))}; when painted: {mb(r.get('memory_at_paint'))}", flush=True)
+        print(f"  web process: when painted {mb(r.get('memory_at_paint'))}; with the list, {SETTLE_S} s later "
+              f"{mb(r.get('memory_settled'))}; after the keys {mb(r.get('memory'))}", flush=True)
     return 0
 
 
