@@ -3,7 +3,8 @@
 // with its records, the JSON writing, and the handover to JavaScriptCore,
 // once as one string and once in pieces as the window hands it over (every
 // piece's string made, as the bridge's requests make them). Then the
-// JavaScript side in a context of its own: the pieces joined and parsed.
+// JavaScript side in a context of its own: the pieces parsed and put
+// together as the bridge does.
 //
 //   reply_handover_bench ROOT [RUNS]
 
@@ -39,13 +40,15 @@ std::vector<JSCValue*> hand_over(JSCContext* context, std::string payload, Pendi
   gchar* text = jsc_value_to_string(head);
   const std::string answer = text;
   g_free(text);
-  if (answer[0] != 'p') return {head};
+  // "l<count>:<token>:<name>" or "p<count>:<token>".
+  if (answer[0] != 'l' && answer[0] != 'p') return {head};
   g_object_unref(head);
   const size_t colon = answer.find(':');
   const size_t count = std::stoul(answer.substr(1, colon - 1));
+  const std::string token = answer.substr(colon + 1, answer.find(':', colon + 1) - colon - 1);
   std::vector<JSCValue*> pieces;
   for (size_t i = 0; i < count; ++i) {
-    const std::string request = answer.substr(colon + 1) + ":" + std::to_string(i);
+    const std::string request = token + ":" + std::to_string(i);
     pieces.push_back(tindral::shell::gtk::piece_to_js_value(context, request, pending));
   }
   return pieces;
@@ -91,7 +94,8 @@ int main(int argc, char** argv) {
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
       took_s = std::min(took_s, took.count());
     }
-    std::printf("handover to JavaScriptCore as %s: %.0f ms\n", whole ? "one string" : "pieces", took_s * 1e3);
+    std::printf("handover to JavaScriptCore as %s: %.0f ms (%zu strings)\n", whole ? "one string" : "pieces",
+                took_s * 1e3, values.size());
   }
 
   JSCValue* array = jsc_value_new_array_from_garray(context, nullptr);
@@ -101,9 +105,18 @@ int main(int argc, char** argv) {
   JSCValue* rows = nullptr;
   const double parse_s = best_of(runs, [&] {
     if (rows != nullptr) g_object_unref(rows);
-    rows = jsc_context_evaluate(context, "JSON.parse(pieces.join('').slice(1)).results.length", -1);
+    // As the bridge does: each piece parsed, the runs appended to the list
+    // of piece 0.
+    rows = jsc_context_evaluate(context, R"js((() => {
+      const parts = pieces.map((p) => JSON.parse(p));
+      const list = [];
+      for (let p = 1; p < parts.length; ++p) for (const row of parts[p]) list.push(row);
+      parts[0].results = list;
+      return parts[0].results.length;
+    })())js",
+                                -1);
   });
-  std::printf("the pieces joined and parsed in JavaScriptCore: %.0f ms (%d rows)\n", parse_s * 1e3,
+  std::printf("the pieces parsed and put together in JavaScriptCore: %.0f ms (%d rows)\n", parse_s * 1e3,
               jsc_value_to_int32(rows));
   g_object_unref(rows);
   release(values);

@@ -78,7 +78,7 @@
       }
       apply(then, answered, [function (answer) {
         var text = toText(answer);
-        if (text[0] === "p") {
+        if (text[0] === "p" || text[0] === "l") {
           takePieces(text, id);
           return;
         }
@@ -88,20 +88,41 @@
       }]);
     }
 
-    // A long reply comes as "p<count>:<token>": its text is held on the
-    // native side in <count> pieces, asked for all at once and joined in
-    // their order.
+    // A long reply is held on the native side in pieces, asked for all at
+    // once. "p<count>:<token>": the pieces of the tagged text, joined here.
+    // "l<count>:<token>:<name>": pieces of JSON of their own, handed on in
+    // their order as they come, so the page parses one while the next is on
+    // its way; then "l<name>" tells the page where its list goes.
     function takePieces(head, id) {
       var colon = apply(indexOf, head, [":"]);
       var count = +apply(slice, head, [1, colon]);
       var token = apply(slice, head, [colon + 1]);
+      var list = head[0] === "l";
+      var name = null;
+      if (list) {
+        var second = apply(indexOf, token, [":"]);
+        name = apply(slice, token, [second + 1]);
+        token = apply(slice, token, [0, second]);
+      }
       var pieces = [];
-      var arrived = 0;
+      var next = 0;
       var failed = false;
       function fail(error) {
         if (failed) return;
         failed = true;
         send(connected, "reply", "e" + errorText(error), id);
+      }
+      function arrive(index, piece) {
+        pieces[index] = piece;
+        if (!list) {
+          if (++next === count) send(connected, "reply", apply(join, pieces, [""]), id);
+          return;
+        }
+        while (next < count && pieces[next] !== undefined) {
+          send(connected, "part", pieces[next], id);
+          pieces[next++] = null;
+        }
+        if (next === count) send(connected, "reply", "l" + name, id);
       }
       function ask(index) {
         var answered;
@@ -112,9 +133,7 @@
           return;
         }
         apply(then, answered, [function (piece) {
-          if (failed) return;
-          pieces[index] = toText(piece);
-          if (++arrived === count) send(connected, "reply", apply(join, pieces, [""]), id);
+          if (!failed) arrive(index, toText(piece));
         }, fail]);
       }
       if (!(count > 0)) {
@@ -191,20 +210,61 @@
     return json === undefined ? text + "}" : text + ",\"args\":" + json + "}";
   }
 
+  // A part of a long reply: JSON of its own, parsed as it comes. The first
+  // is the reply with its list empty, the others runs of the list.
+  function onPart(event) {
+    var call = pending[apply(idOf, event, [])];
+    if (call === undefined || call.error !== null) return;
+    try {
+      call.parts[call.count++] = parse(toText(apply(dataOf, event, [])));
+    } catch (error) {
+      call.error = errorText(error);
+    }
+  }
+
+  // The parts put together: the runs, in order, become the list of the
+  // member named by `name` (JSON text), or the value itself for null.
+  function assemble(call, name) {
+    var list = [];
+    var n = 0;
+    for (var p = 1; p < call.count; ++p) {
+      var run = call.parts[p];
+      for (var i = 0; i < run.length; ++i) list[n++] = run[i];
+    }
+    var key = parse(name);
+    if (key === null) return list;
+    var value = call.parts[0];
+    var member = create(null);
+    member.value = list;
+    member.writable = true;
+    member.enumerable = true;
+    member.configurable = true;
+    defineProperty(value, key, member);
+    return value;
+  }
+
   function onReply(event) {
     var id = apply(idOf, event, []);
     var call = pending[id];
     if (call === undefined) return;
     delete pending[id];
-    // "s" + JSON text of the value, or "e" + the error text.
+    // "s" + JSON text of the value, "l" + the name of a long reply's list
+    // once its parts have come, or "e" + the error text.
     var text = toText(apply(dataOf, event, []));
-    if (text[0] !== "s") {
+    if (text[0] === "e") {
       call.reject(apply(slice, text, [1]));
       return;
     }
     var value;
     try {
-      value = parse(apply(slice, text, [1]));
+      if (text[0] === "l") {
+        if (call.error !== null) throw call.error;
+        value = assemble(call, apply(slice, text, [1]));
+      } else if (text[0] === "s") {
+        value = parse(apply(slice, text, [1]));
+      } else {
+        throw "the reply could not be read";
+      }
     } catch (error) {
       call.reject(errorText(error));
       return;
@@ -229,6 +289,9 @@
       var call = create(null);
       call.resolve = resolve;
       call.reject = reject;
+      call.parts = create(null);
+      call.count = 0;
+      call.error = null;
       pending[id] = call;
       send(port, "call", text, id);
     });
@@ -247,6 +310,7 @@
   }
 
   apply(addListener, port, ["reply", onReply]);
+  apply(addListener, port, ["part", onPart]);
   apply(addListener, port, ["connected", onConnected]);
   // The channel's side may come second: it says so, and this side connects.
   apply(addListener, doc, [READY, connect]);

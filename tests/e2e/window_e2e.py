@@ -595,17 +595,22 @@ def check_bridge_integrity(driver, key, fixture):
 def check_reply_pieces(driver, key, drives):
     """A reply longer than a piece is answered with its pieces' count and
     token; each piece is taken once, by index, and together they are the
-    reply the bridge gave the page. Returns the token of a reply left held."""
+    reply the bridge gave the page: piece 0 with the list empty, the others
+    runs of the list's elements. Returns the token of a reply left held."""
     message = json.dumps({"key": key, "command": "list_connected_drives", "args": {}})
     head = driver.execute(POST_RAW, [message]).get("answer", "")
-    check(head.startswith("p") and ":" in head, "a long reply names its pieces: " + head[:80])
-    if not head.startswith("p") or ":" not in head:
+    check(head.startswith("l") and head.count(":") >= 2, "a long list reply names its pieces: " + head[:80])
+    if not head.startswith("l") or head.count(":") < 2:
         return None
-    count, token = head[1:].split(":", 1)
-    pieces = [driver.execute(POST_RAW, [f"piece:{token}:{i}"]) for i in range(int(count))]
-    text = "".join(p.get("answer", "") for p in pieces)
-    check(int(count) > 1 and text.startswith("s") and json.loads(text[1:]) == drives,
-          f"its {count} pieces, joined, are the reply the page got")
+    count, token, name = head[1:].split(":", 2)
+    pieces = [driver.execute(POST_RAW, [f"piece:{token}:{i}"]).get("answer", "") for i in range(int(count))]
+    try:
+        runs = [json.loads(p) for p in pieces]
+        together = [element for run in runs[1:] for element in run]
+    except (ValueError, TypeError):
+        runs, together = [], None
+    check(int(count) > 2 and name == "null" and runs and runs[0] == [] and together == drives,
+          f"its {count} pieces, put together, are the reply the page got")
     for request, what in [(f"piece:{token}:0", "a piece taken before"),
                           (f"piece:{token}:{count}", "an index past the last piece"),
                           (f"piece:{'0' * 32}:0", "an unknown token"),
@@ -613,7 +618,7 @@ def check_reply_pieces(driver, key, drives):
         refused = driver.execute(POST_RAW, [request])
         check("no such piece of a reply" in refused.get("error", ""), f"{what} is refused: " + json.dumps(refused))
     left = driver.execute(POST_RAW, [message]).get("answer", "")
-    return left[1:].split(":", 1)[1] if left.startswith("p") and ":" in left else None
+    return left[1:].split(":", 2)[1] if left.startswith("l") and left.count(":") >= 2 else None
 
 
 def check_foreign_frames(driver, key, local_data):

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <jsc/jsc.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/wtf8.h"
 
@@ -117,27 +120,121 @@ TEST(ReplyToJsValue, ShortRepliesAreOneTaggedString) {
   g_object_unref(context);
 }
 
+// What the page makes of a list cut's pieces: piece 0 with its list empty,
+// then every other piece's elements appended to that list.
+nlohmann::json put_together(const std::vector<std::string>& pieces, const std::string& name) {
+  nlohmann::json list = nlohmann::json::array();
+  for (size_t i = 1; i < pieces.size(); ++i) {
+    const nlohmann::json run = nlohmann::json::parse(pieces[i]);
+    EXPECT_TRUE(run.is_array()) << pieces[i];
+    for (const auto& element : run) list.push_back(element);
+  }
+  const nlohmann::json key = nlohmann::json::parse(name);
+  if (key.is_null()) return list;
+  nlohmann::json value = nlohmann::json::parse(pieces[0]);
+  EXPECT_EQ(value[key.get<std::string>()], nlohmann::json::array()) << pieces[0];
+  value[key.get<std::string>()] = list;
+  return value;
+}
+
+// The pieces a held list cut gives, taken in order.
+std::vector<std::string> take_all(PendingReplies& pending, const std::string& answer) {
+  const size_t colon = answer.find(':');
+  const size_t count = std::stoul(answer.substr(1, colon - 1));
+  const std::string token = answer.substr(colon + 1, answer.find(':', colon + 1) - colon - 1);
+  std::vector<std::string> pieces(count);
+  for (size_t i = 0; i < count; ++i) {
+    EXPECT_TRUE(pending.take(token + ":" + std::to_string(i), [&](std::string_view p) { pieces[i] = p; }))
+        << i;
+  }
+  return pieces;
+}
+
+TEST(CutList, EveryPieceParsesAndTogetherTheyAreTheWhole) {
+  struct Case {
+    const char* name;
+    std::string json;
+    std::string list;  // the member's name as JSON, or "null" for the root
+  };
+  std::string rows;
+  for (int i = 0; i < 60; ++i) {
+    rows += std::string(i == 0 ? "" : ",") + "{\"id\":\"" + std::to_string(i) +
+            "\",\"p\":\"a]b[c,d}{\\\"e\\\\\",\"n\":[1,[2,{\"x\":\"]\"}]],\"s\":\"caf\xC3\xA9\"}";
+  }
+  const Case cases[] = {
+      {"the root is the list", "[" + rows + "]", "null"},
+      {"the longest member list, not the first", "{\"a\":[1,2],\"results\":[" + rows + "],\"z\":{\"q\":[3]}}",
+       "\"results\""},
+      {"spaces between the parts", " { \"k\" : \"v\" ,\n \"rows\" : [ " + rows + " ] , \"n\" : null } ",
+       "\"rows\""},
+      {"an escaped quote in the member's name", "{\"a\\\"b\":[" + rows + "]}", "\"a\\\"b\""},
+      {"scalar elements", "[1, -2.5e3, true, null, \"x\", false, 7]", "null"},
+  };
+  for (const Case& c : cases) {
+    for (size_t piece_bytes : {size_t{1}, size_t{40}, size_t{300}, size_t{100000}}) {
+      const std::optional<ListCut> cut = cut_list(c.json, piece_bytes);
+      ASSERT_TRUE(cut.has_value()) << c.name;
+      EXPECT_EQ(cut->name, c.list) << c.name;
+      for (const auto& [first, last] : cut->runs) {
+        // A run longer than a piece holds one element.
+        if (last - first > piece_bytes) {
+          EXPECT_TRUE(nlohmann::json::parse("[" + c.json.substr(first, last - first) + "]").size() == 1)
+              << c.name << " " << piece_bytes;
+        }
+      }
+      PendingReplies pending(piece_bytes);
+      const std::string answer = pending.hold(c.json, *cut);
+      EXPECT_EQ(answer.substr(answer.rfind(':') + 1), c.list) << c.name;
+      EXPECT_EQ(put_together(take_all(pending, answer), c.list), nlohmann::json::parse(c.json))
+          << c.name << " " << piece_bytes;
+      EXPECT_EQ(pending.size(), 0u);
+    }
+  }
+}
+
+TEST(CutList, NothingToCut) {
+  for (const std::string json : {"", "  ", "\"a long string\"", "42", "{}", "[]", "[ ]", "{\"a\":[],\"b\":1}",
+                                 "{\"a\":{\"b\":[1,2,3]}}"}) {
+    EXPECT_FALSE(cut_list(json, 4).has_value()) << json;
+  }
+}
+
 TEST(ReplyToJsValue, LongRepliesArriveWholeThroughTheirPieces) {
   JSCContext* context = jsc_context_new();
   PendingReplies pending(64);
-  std::string payload = "[";
-  for (int i = 0; i < 200; ++i)
-    payload += "\"caf\xC3\xA9 \xE2\x82\xAC " + std::to_string(i) + " \xF0\x9F\x98\x80\",";
-  payload.back() = ']';
+  std::string list = "{\"query\":\"\xE2\x82\xAC\",\"results\":[";
+  for (int i = 0; i < 200; ++i) list += "\"caf\xC3\xA9 " + std::to_string(i) + " \xF0\x9F\x98\x80\",";
+  list.back() = ']';
+  list += "}";
+  // No list to cut: the tagged text in pieces, joined.
+  const std::string text = "\"" + std::string(300, 'x') + "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"";
 
-  const std::string head = js_text(reply_to_js_value(context, Reply::success(payload), pending));
-  ASSERT_EQ(head[0], 'p');
-  const size_t colon = head.find(':');
-  const size_t count = std::stoul(head.substr(1, colon - 1));
-  EXPECT_GT(count, payload.size() / 64);
-  std::string joined;
-  for (size_t i = 0; i < count; ++i) {
-    JSCValue* piece = piece_to_js_value(context, head.substr(colon + 1) + ":" + std::to_string(i), pending);
-    ASSERT_NE(piece, nullptr) << i;
-    joined += js_text(piece);
+  for (const std::string& payload : {list, text}) {
+    const std::string answer = js_text(reply_to_js_value(context, Reply::success(payload), pending));
+    ASSERT_TRUE(answer[0] == (payload == list ? 'l' : 'p')) << answer;
+    const size_t colon = answer.find(':');
+    const size_t count = std::stoul(answer.substr(1, colon - 1));
+    const std::string token = answer.substr(colon + 1, answer.find(':', colon + 1) - colon - 1);
+    EXPECT_GT(count, payload.size() / 64);
+    std::vector<std::string> pieces;
+    for (size_t i = 0; i < count; ++i) {
+      JSCValue* piece = piece_to_js_value(context, token + ":" + std::to_string(i), pending);
+      ASSERT_NE(piece, nullptr) << i;
+      pieces.push_back(js_text(piece));
+    }
+    if (payload == list) {
+      EXPECT_EQ(put_together(pieces, "\"results\""), nlohmann::json::parse(list));
+    } else {
+      std::string joined;
+      for (const std::string& piece : pieces) joined += piece;
+      EXPECT_EQ(joined, "s" + payload);
+    }
+    EXPECT_EQ(piece_to_js_value(context, token + ":0", pending), nullptr);
   }
-  EXPECT_EQ(joined, "s" + payload);
-  EXPECT_EQ(piece_to_js_value(context, head.substr(colon + 1) + ":0", pending), nullptr);
+  // A failure is never cut, however long.
+  const std::string error(200, 'e');
+  EXPECT_EQ(js_text(reply_to_js_value(context, Reply::failure(error), pending))[0], 'p');
+  pending.clear();
   g_object_unref(context);
 }
 

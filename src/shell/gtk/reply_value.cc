@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -51,16 +52,145 @@ std::vector<size_t> piece_ends(std::string_view text, size_t piece_bytes) {
   return ends;
 }
 
-std::string PendingReplies::hold(std::string text) {
-  Held held;
-  held.ends = piece_ends(text, piece_bytes_);
-  held.taken.assign(held.ends.size(), false);
-  held.left = held.ends.size();
-  held.text = std::move(text);
+namespace {
+
+// A reader of valid JSON's structure: positions only, no values.
+class JsonShape {
+ public:
+  explicit JsonShape(std::string_view json) : json_(json) {}
+
+  size_t skip_space(size_t pos) const {
+    while (pos < json_.size() &&
+           (json_[pos] == ' ' || json_[pos] == '\n' || json_[pos] == '\r' || json_[pos] == '\t')) {
+      ++pos;
+    }
+    return pos;
+  }
+
+  // The position after the value that starts at `pos`.
+  size_t skip_value(size_t pos) const {
+    if (pos >= json_.size()) return json_.size();
+    const char c = json_[pos];
+    if (c == '"') return skip_string(pos);
+    if (c != '{' && c != '[') {
+      while (pos < json_.size() && json_[pos] != ',' && json_[pos] != ']' && json_[pos] != '}' &&
+             json_[pos] != ' ' && json_[pos] != '\n' && json_[pos] != '\r' && json_[pos] != '\t') {
+        ++pos;
+      }
+      return pos;
+    }
+    size_t depth = 0;
+    while (pos < json_.size()) {
+      const char d = json_[pos];
+      if (d == '"') {
+        pos = skip_string(pos);
+        continue;
+      }
+      if (d == '{' || d == '[') ++depth;
+      if ((d == '}' || d == ']') && --depth == 0) return pos + 1;
+      ++pos;
+    }
+    return json_.size();
+  }
+
+ private:
+  size_t skip_string(size_t pos) const {
+    for (++pos; pos < json_.size(); ++pos) {
+      if (json_[pos] == '\\') {
+        ++pos;
+      } else if (json_[pos] == '"') {
+        return pos + 1;
+      }
+    }
+    return json_.size();
+  }
+
+  std::string_view json_;
+};
+
+}  // namespace
+
+std::optional<ListCut> cut_list(std::string_view json, size_t piece_bytes) {
+  const JsonShape shape(json);
+  const size_t root = shape.skip_space(0);
+  if (root >= json.size()) return std::nullopt;
+  ListCut cut;
+  size_t end = 0;
+  if (json[root] == '[') {
+    cut.name = "null";
+    cut.open = root;
+    end = shape.skip_value(root);
+  } else if (json[root] == '{') {
+    // The longest array among the root's members.
+    size_t pos = shape.skip_space(root + 1);
+    while (pos < json.size() && json[pos] == '"') {
+      const size_t key = pos;
+      const size_t key_end = shape.skip_value(pos);
+      pos = shape.skip_space(key_end);
+      if (pos >= json.size() || json[pos] != ':') return std::nullopt;
+      const size_t value = shape.skip_space(pos + 1);
+      const size_t value_end = shape.skip_value(value);
+      if (value < json.size() && json[value] == '[' && value_end - value > end - cut.open) {
+        cut.name = std::string(json.substr(key, key_end - key));
+        cut.open = value;
+        end = value_end;
+      }
+      pos = shape.skip_space(value_end);
+      if (pos < json.size() && json[pos] == ',') pos = shape.skip_space(pos + 1);
+    }
+    if (cut.name.empty()) return std::nullopt;
+  } else {
+    return std::nullopt;
+  }
+  if (end == 0 || end > json.size() || json[end - 1] != ']') return std::nullopt;
+  cut.close = end - 1;
+
+  size_t run_first = std::string::npos;
+  size_t run_last = 0;
+  for (size_t pos = shape.skip_space(cut.open + 1); pos < cut.close;) {
+    const size_t element_end = shape.skip_value(pos);
+    if (element_end > cut.close || element_end == pos) return std::nullopt;
+    if (run_first == std::string::npos) {
+      run_first = pos;
+    } else if (element_end - run_first > piece_bytes) {
+      cut.runs.emplace_back(run_first, run_last);
+      run_first = pos;
+    }
+    run_last = element_end;
+    pos = shape.skip_space(element_end);
+    if (pos < cut.close && json[pos] == ',') pos = shape.skip_space(pos + 1);
+  }
+  if (run_first == std::string::npos) return std::nullopt;
+  cut.runs.emplace_back(run_first, run_last);
+  return cut;
+}
+
+std::string PendingReplies::keep(Held held) {
+  held.taken.assign(held.pieces.size(), false);
+  held.left = held.pieces.size();
   std::string token = random_token();
-  std::string answer = "p" + std::to_string(held.ends.size()) + ":" + token;
+  std::string answer = std::to_string(held.pieces.size()) + ":" + token;
   held_.insert_or_assign(std::move(token), std::move(held));
   return answer;
+}
+
+std::string PendingReplies::hold(std::string text) {
+  Held held;
+  size_t start = 0;
+  for (size_t end : piece_ends(text, piece_bytes_)) {
+    held.pieces.push_back({start, end});
+    start = end;
+  }
+  held.text = std::move(text);
+  return "p" + keep(std::move(held));
+}
+
+std::string PendingReplies::hold(std::string json, const ListCut& cut) {
+  Held held;
+  held.pieces.push_back({0, cut.open + 1, false, cut.close});
+  for (const auto& [first, last] : cut.runs) held.pieces.push_back({first, last, true});
+  held.text = std::move(json);
+  return "l" + keep(std::move(held)) + ":" + cut.name;
 }
 
 bool PendingReplies::take(std::string_view request, const std::function<void(std::string_view)>& use) {
@@ -72,18 +202,36 @@ bool PendingReplies::take(std::string_view request, const std::function<void(std
   size_t index = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
   Held& held = it->second;
-  if (error != std::errc() || end != digits.data() + digits.size() || index >= held.ends.size() ||
+  if (error != std::errc() || end != digits.data() + digits.size() || index >= held.pieces.size() ||
       held.taken[index]) {
     return false;
   }
-  const size_t start = index == 0 ? 0 : held.ends[index - 1];
-  use(std::string_view(held.text).substr(start, held.ends[index] - start));
+  const Piece& piece = held.pieces[index];
+  const std::string_view text(held.text);
+  if (!piece.wrap && piece.rest == std::string::npos) {
+    use(text.substr(piece.first, piece.last - piece.first));
+  } else {
+    std::string joined;
+    joined.reserve(piece.last - piece.first + 2 +
+                   (piece.rest == std::string::npos ? 0 : text.size() - piece.rest));
+    if (piece.wrap) joined.push_back('[');
+    joined.append(text.substr(piece.first, piece.last - piece.first));
+    if (piece.wrap) joined.push_back(']');
+    if (piece.rest != std::string::npos) joined.append(text.substr(piece.rest));
+    use(joined);
+  }
   held.taken[index] = true;
   if (--held.left == 0) held_.erase(it);
   return true;
 }
 
 JSCValue* reply_to_js_value(JSCContext* context, Reply reply, PendingReplies& pending) {
+  if (reply.kind == Reply::Kind::kSuccess && reply.payload.size() >= pending.piece_bytes()) {
+    if (std::optional<ListCut> cut = cut_list(reply.payload, pending.piece_bytes())) {
+      const std::string answer = pending.hold(std::move(reply.payload), *cut);
+      return jsc_value_new_string(context, answer.c_str());
+    }
+  }
   auto* text = new std::string(std::move(reply.payload));
   // In place: a JSON writer leaves spare capacity behind its text, so this
   // moves the bytes within the buffer rather than copying them to a new one.

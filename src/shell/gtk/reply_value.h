@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "shell/command_call.h"
@@ -19,11 +21,36 @@ namespace tindral::shell::gtk {
 // "e" + the text of a failure. WebKit copies a reply's string several times
 // on its way into the web process, each time into fresh memory, and a whole
 // drive's reply is tens of megabytes: sent as one string it took seconds. A
-// text longer than one piece is therefore held in PendingReplies, and the
-// bridge is answered "p<count>:<token>"; it asks for each piece with
-// "piece:<token>:<index>" and joins them. Pieces reuse memory that the last
-// ones freed, and the web process takes in one while the next is made.
+// reply longer than one piece is therefore held in PendingReplies, and the
+// bridge asks for each of its pieces with "piece:<token>:<index>". Pieces
+// reuse memory that the last ones freed, and the web process takes in one
+// while the next is made. A success is cut so that every piece is JSON of its
+// own, which the page parses as it arrives: the answer is
+// "l<count>:<token>:<name>", piece 0 is the reply with its largest list
+// empty, the others hold that list's elements in order, each as an array;
+// <name> is the JSON text of the member that holds the list, or null when the
+// list is the reply itself. Any other reply is answered "p<count>:<token>",
+// and the bridge joins its pieces into the tagged text.
 inline constexpr size_t kReplyPieceBytes = size_t{1} << 20;
+
+// Where a JSON text is cut so that each piece parses on its own: at its
+// largest array, the root itself or a member of the root object, between
+// runs of that array's elements.
+struct ListCut {
+  std::string name;  // the member's name as JSON text, or "null" for the root
+  size_t open = 0;   // the offset of the array's '['
+  size_t close = 0;  // the offset of its ']'
+  // Runs of whole elements [first, last) that together hold every element,
+  // in order, with the commas between runs left out; each run is at most
+  // the piece size long unless one element is longer.
+  std::vector<std::pair<size_t, size_t>> runs;
+};
+
+// The cut of `json` into runs of at most `piece_bytes`, or nothing when it
+// has no such array with an element. Reads only the structure: `json` is
+// taken to be valid JSON, as the reply writer writes it.
+// REQUIRES: piece_bytes > 0.
+std::optional<ListCut> cut_list(std::string_view json, size_t piece_bytes);
 
 // The end offsets of the consecutive pieces of `text`: each at most
 // `piece_bytes` long, except that no UTF-8 sequence is split (a piece becomes
@@ -41,8 +68,12 @@ class PendingReplies {
   size_t piece_bytes() const { return piece_bytes_; }
 
   // Holds `text`, which is longer than one piece, and returns the answer that
-  // names its pieces: "p<count>:<token>", the token drawn at random.
+  // names its pieces, "p<count>:<token>", the token drawn at random.
   std::string hold(std::string text);
+
+  // Holds `json` to be taken in the pieces that `cut` gives, and returns the
+  // answer "l<count>:<token>:<name>".
+  std::string hold(std::string json, const ListCut& cut);
 
   // Calls `use` with piece <index> of the text held under <token>, for
   // `request` = "<token>:<index>", and returns true; false when there is no
@@ -56,12 +87,22 @@ class PendingReplies {
   size_t size() const { return held_.size(); }
 
  private:
+  // A piece is text[first, last), wrapped in brackets when `wrap` is set;
+  // a piece 0 of a list cut is also followed by text[rest, end).
+  struct Piece {
+    size_t first = 0;
+    size_t last = 0;
+    bool wrap = false;
+    size_t rest = std::string::npos;
+  };
   struct Held {
     std::string text;
-    std::vector<size_t> ends;
+    std::vector<Piece> pieces;
     std::vector<bool> taken;
     size_t left = 0;
   };
+
+  std::string keep(Held held);
 
   size_t piece_bytes_;
   std::map<std::string, Held, std::less<>> held_;
@@ -69,10 +110,9 @@ class PendingReplies {
 
 // The value that the bridge's post resolves with for `reply`: the tagged
 // text itself when it fits in one piece, else the answer of
-// PendingReplies::hold. The tag goes in front of the payload inside the
-// payload's own buffer, so a one-piece reply is copied once, into the string.
-// Returns a new reference.
-// REQUIRES: the thread that runs `context` (the main thread).
+// PendingReplies::hold, with a list cut for a success that has one. The tag goes in front of the payload
+// inside the payload's own buffer, so a one-piece reply is copied once, into the string. Returns a new
+// reference. REQUIRES: the thread that runs `context` (the main thread).
 JSCValue* reply_to_js_value(JSCContext* context, Reply reply, PendingReplies& pending);
 
 // The string of the piece that `request` ("<token>:<index>") names, as a new
