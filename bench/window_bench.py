@@ -12,8 +12,9 @@ WebKitWebDriver and the test launcher, it prints:
   with nothing changed, the floor under the two key figures;
 - typed key: milliseconds from the key's event to the character painted in the
   search box, with the list on screen;
-- the bridge's round trip for the same search made again from the page, and
-  the part of it spent in JSON.parse;
+- the bridge's round trip for the same search made again from the page, and,
+  for scale, what one JSON.parse of the whole reply text takes (the bridge
+  parses the reply in pieces as they arrive);
 - the web process's resident memory (now and at its peak) when the list is
   painted, a few seconds later with the list still on screen, and after the
   keys (whose searches replace the list).
@@ -91,8 +92,8 @@ return new Promise((resolve) => requestAnimationFrame(() => setTimeout(() => res
 """
 
 ROUND_TRIP = """
-// The bridge parses with a JSON.parse of its own, taken before any page script
-// ran, so the parse is timed on the same reply text written again here.
+// For scale: one JSON.parse of the whole reply text, written again here. The
+// bridge itself parses the reply in pieces as they arrive.
 const start = performance.now();
 return window.__TINDRAL_INTERNALS__.invoke('search_files', {scope: '/', query: '', extensionFilter: null})
   .then((reply) => {
@@ -271,8 +272,8 @@ def run_size(args, files, display):
         result["memory"] = web_process_memory(app_pid)
         trip = poll(driver, ROUND_TRIP, [], time.time() + args.cap)
         if trip and "error" not in trip:
-            result["round_trip"] = (f"{trip['ms']:.0f} ms for {trip['rows']} rows, JSON.parse {trip['parseMs']:.0f} ms "
-                                    f"of {trip['length'] / 1e6:.1f} M characters")
+            result["round_trip"] = (f"{trip['ms']:.0f} ms for {trip['rows']} rows; one JSON.parse of the whole "
+                                    f"{trip['length'] / 1e6:.1f} M characters would take {trip['parseMs']:.0f} ms")
         return result
     finally:
         if app_pid is not None:
