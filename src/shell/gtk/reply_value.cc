@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <jsc/jsc.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -31,6 +32,59 @@ std::string random_token() {
   return token;
 }
 
+// A reader of valid JSON's structure: positions only, no values.
+class JsonShape {
+ public:
+  explicit JsonShape(std::string_view json) : json_(json) {}
+
+  size_t skip_space(size_t pos) const {
+    while (pos < json_.size() && is_space(json_[pos])) ++pos;
+    return pos;
+  }
+
+  // The position after the value that starts at `pos`.
+  size_t skip_value(size_t pos) const {
+    if (pos >= json_.size()) return json_.size();
+    const char c = json_[pos];
+    if (c == '"') return skip_string(pos);
+    if (c != '{' && c != '[') {
+      while (pos < json_.size() && json_[pos] != ',' && json_[pos] != ']' && json_[pos] != '}' &&
+             !is_space(json_[pos])) {
+        ++pos;
+      }
+      return pos;
+    }
+    size_t depth = 0;
+    while (pos < json_.size()) {
+      const char d = json_[pos];
+      if (d == '"') {
+        pos = skip_string(pos);
+        continue;
+      }
+      if (d == '{' || d == '[') ++depth;
+      if ((d == '}' || d == ']') && --depth == 0) return pos + 1;
+      ++pos;
+    }
+    return json_.size();
+  }
+
+ private:
+  static bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+  size_t skip_string(size_t pos) const {
+    for (++pos; pos < json_.size(); ++pos) {
+      if (json_[pos] == '\\') {
+        ++pos;
+      } else if (json_[pos] == '"') {
+        return pos + 1;
+      }
+    }
+    return json_.size();
+  }
+
+  std::string_view json_;
+};
+
 }  // namespace
 
 std::vector<size_t> piece_ends(std::string_view text, size_t piece_bytes) {
@@ -51,64 +105,6 @@ std::vector<size_t> piece_ends(std::string_view text, size_t piece_bytes) {
   }
   return ends;
 }
-
-namespace {
-
-// A reader of valid JSON's structure: positions only, no values.
-class JsonShape {
- public:
-  explicit JsonShape(std::string_view json) : json_(json) {}
-
-  size_t skip_space(size_t pos) const {
-    while (pos < json_.size() &&
-           (json_[pos] == ' ' || json_[pos] == '\n' || json_[pos] == '\r' || json_[pos] == '\t')) {
-      ++pos;
-    }
-    return pos;
-  }
-
-  // The position after the value that starts at `pos`.
-  size_t skip_value(size_t pos) const {
-    if (pos >= json_.size()) return json_.size();
-    const char c = json_[pos];
-    if (c == '"') return skip_string(pos);
-    if (c != '{' && c != '[') {
-      while (pos < json_.size() && json_[pos] != ',' && json_[pos] != ']' && json_[pos] != '}' &&
-             json_[pos] != ' ' && json_[pos] != '\n' && json_[pos] != '\r' && json_[pos] != '\t') {
-        ++pos;
-      }
-      return pos;
-    }
-    size_t depth = 0;
-    while (pos < json_.size()) {
-      const char d = json_[pos];
-      if (d == '"') {
-        pos = skip_string(pos);
-        continue;
-      }
-      if (d == '{' || d == '[') ++depth;
-      if ((d == '}' || d == ']') && --depth == 0) return pos + 1;
-      ++pos;
-    }
-    return json_.size();
-  }
-
- private:
-  size_t skip_string(size_t pos) const {
-    for (++pos; pos < json_.size(); ++pos) {
-      if (json_[pos] == '\\') {
-        ++pos;
-      } else if (json_[pos] == '"') {
-        return pos + 1;
-      }
-    }
-    return json_.size();
-  }
-
-  std::string_view json_;
-};
-
-}  // namespace
 
 std::optional<ListCut> cut_list(std::string_view json, size_t piece_bytes) {
   const JsonShape shape(json);
