@@ -34,7 +34,7 @@ namespace tindral::shell::gtk {
 inline constexpr size_t kReplyPieceBytes = size_t{1} << 20;
 
 // Where a JSON text is cut so that each piece parses on its own: at its
-// largest array, the root itself or a member of the root object, between
+// longest array, the root itself or a member of the root object, between
 // runs of that array's elements.
 struct ListCut {
   std::string name;  // the member's name as JSON text, or "null" for the root
@@ -110,9 +110,10 @@ class PendingReplies {
 
 // The value that the bridge's post resolves with for `reply`: the tagged
 // text itself when it fits in one piece, else the answer of
-// PendingReplies::hold, with a list cut for a success that has one. The tag goes in front of the payload
-// inside the payload's own buffer, so a one-piece reply is copied once, into the string. Returns a new
-// reference. REQUIRES: the thread that runs `context` (the main thread).
+// PendingReplies::hold, with a list cut for a success that has one. The tag
+// goes in front of the payload inside the payload's own buffer, so a
+// one-piece reply is copied once, into the string. Returns a new reference.
+// REQUIRES: the thread that runs `context` (the main thread).
 JSCValue* reply_to_js_value(JSCContext* context, Reply reply, PendingReplies& pending);
 
 // The string of the piece that `request` ("<token>:<index>") names, as a new
