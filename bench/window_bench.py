@@ -281,12 +281,7 @@ def run_size(args, files, display):
                 os.kill(app_pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
-        for p in reversed(procs):
-            p.terminate()
-            try:
-                p.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                p.kill()
+        e2e.stop_all(procs)
         refusing.close()
         shutil.rmtree(work, ignore_errors=True)
 

@@ -39,21 +39,13 @@ void canonical_key_form(std::string_view path, platform::PathStyle style, std::s
   // without regard to case, every other part byte for byte.
   switch (prefix.kind) {
     case PrefixKind::kVerbatimDrive:
-      out.push_back('v');
-      out.push_back(upper_ascii(prefix.first[0]));
-      break;
     case PrefixKind::kDrive:
-      out.push_back('D');
+      out.push_back(prefix.kind == PrefixKind::kDrive ? 'D' : 'v');
       out.push_back(upper_ascii(prefix.first[0]));
       break;
     case PrefixKind::kVerbatimUnc:
-      out.push_back('u');
-      out.append(prefix.first);
-      out.push_back(kComponentMark);
-      out.append(prefix.second);
-      break;
     case PrefixKind::kUnc:
-      out.push_back('U');
+      out.push_back(prefix.kind == PrefixKind::kUnc ? 'U' : 'u');
       out.append(prefix.first);
       out.push_back(kComponentMark);
       out.append(prefix.second);

@@ -135,6 +135,17 @@ def app_folders(app):
     return [folder] if folder == "/tmp" or folder.startswith("/tmp/") else []
 
 
+def stop_all(procs):
+    """Ends the processes this harness started, the last started first; one
+    that does not end within 5 s of being asked is killed."""
+    for p in reversed(procs):
+        p.terminate()
+        try:
+            p.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            p.kill()
+
+
 def run(args, env):
     return subprocess.run(args, env=env, capture_output=True, text=True, timeout=30)
 
@@ -564,12 +575,7 @@ def main():
                 wait_for(lambda: os.path.exists(os.path.join(work, "app.rc")), "the recorder", timeout=5)
             except (ProcessLookupError, RuntimeError):
                 pass
-        for p in reversed(procs):
-            p.terminate()
-            try:
-                p.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                p.kill()
+        stop_all(procs)
         refusing.close()
         for folder in fixtures:
             shutil.rmtree(folder, ignore_errors=True)

@@ -25,10 +25,7 @@ using testing::text_of;
 class PathScopeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::weakly_canonical(fs::temp_directory_path()) /
-            ("tindral-scope-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = fs::weakly_canonical(temp_.root());
     local_ = root_ / "local" / "app.id";
     webview_ = local_ / (windows() ? "EBWebView" : "webkitgtk");
     fs::create_directories(webview_ / "Default");
@@ -46,16 +43,13 @@ class PathScopeTest : public ::testing::Test {
       return Error::plain("unknown variable " + variable);
     };
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
   static void touch(const fs::path& p) { std::ofstream(p) << "x"; }
   Result<std::string> check(const std::string& path) const {
     return check_path_scope(scope_, path, resolve_);
   }
   std::string sep() const { return windows() ? "\\" : "/"; }
 
+  testing::TempFolder temp_;
   fs::path root_, local_, webview_;
   Scope scope_;
   PathVariableResolver resolve_;

@@ -33,10 +33,7 @@ std::string short_name_of(const fs::path& p) {
 class ShortNameScopeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::weakly_canonical(fs::temp_directory_path()) /
-            ("tindral-short-" + std::to_string(GetCurrentProcessId()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = fs::weakly_canonical(temp_.root());
     local_ = root_ / "local" / "app.id";
     fs::create_directories(local_ / "EBWebView" / "Default");
     fs::create_directories(local_ / "LongFolderName");
@@ -48,12 +45,9 @@ class ShortNameScopeTest : public ::testing::Test {
       return text_of(root_ / "other" / variable.substr(1));
     };
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
   bool allowed(const std::string& path) const { return check_path_scope(scope_, path, resolve_).ok(); }
 
+  testing::TempFolder temp_;
   fs::path root_, local_;
   Scope scope_;
   PathVariableResolver resolve_;

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/plugins/fs_commands.h"
+#include "support/temp_folder.h"
 
 namespace tindral::shell {
 namespace {
@@ -27,10 +28,7 @@ using nlohmann::json;
 class FsCommandsRaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::weakly_canonical(fs::temp_directory_path()) /
-            ("tindral-fs-race-" + std::to_string(getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = fs::weakly_canonical(temp_.root());
     app_ = root_ / "app";
     fs::create_directories(app_ / "sub");
     fs::create_directories(root_ / "elsewhere");
@@ -44,10 +42,6 @@ class FsCommandsRaceTest : public ::testing::Test {
       return Error::plain("unknown " + v);
     });
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
 
   Result<json> run(const std::string& command, json args) {
     std::optional<Result<json>> r = commands_->run(command, CallArguments(std::move(args)));
@@ -55,6 +49,7 @@ class FsCommandsRaceTest : public ::testing::Test {
     return *r;
   }
 
+  testing::TempFolder temp_;
   fs::path root_, app_;
   std::unique_ptr<FsCommands> commands_;
 };

@@ -24,10 +24,7 @@ using testing::text_of;
 class FsCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::weakly_canonical(fs::temp_directory_path()) /
-            ("tindral-fs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = fs::weakly_canonical(temp_.root());
     app_ = root_ / "app";
     fs::create_directories(app_ / "sub");
     fs::create_directories(root_ / "elsewhere");
@@ -42,10 +39,6 @@ class FsCommandsTest : public ::testing::Test {
       return Error::plain("unknown " + v);
     });
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
 
   Result<json> run(const std::string& command, json args) {
     std::optional<Result<json>> r = commands_->run(command, CallArguments(std::move(args)));
@@ -55,6 +48,7 @@ class FsCommandsTest : public ::testing::Test {
   }
   std::string in_app(const std::string& name) const { return text_of(app_ / name); }
 
+  testing::TempFolder temp_;
   fs::path root_, app_;
   std::unique_ptr<FsCommands> commands_;
 };
