@@ -531,6 +531,7 @@ def main():
                   "the raw channel reaches the command layer with the right key: " + json.dumps(right))
         check(driver.execute(PAGE_WORLD_CHANNEL) == "undefined", "the page's own world has no message channel")
         check_bridge_integrity(driver, key or "-", fixture)
+        check_inherited_environment(app_pid)
         held = check_reply_pieces(driver, key or "-", drives.get("value"))
 
         save_screenshot(driver, args.output, "window.png")
@@ -583,6 +584,52 @@ def main():
 
     print(f"{len(failures)} failure(s)")
     return 1 if failures else 0
+
+
+def check_inherited_environment(app_pid):
+    """The shell sets no environment variable: the processes WebKit starts for
+    the window, after the shell is up, see only what the app was started
+    with. A variable set at start-up would reach them, and every program the
+    window opens, in the same way."""
+    def environment(pid):
+        with open(f"/proc/{pid}/environ", "rb") as f:
+            return dict(entry.split(b"=", 1) for entry in f.read().split(b"\0") if b"=" in entry)
+
+    def webkit_children():
+        parents = {}
+        for entry in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, IndexError, ValueError):
+                continue
+        found = []
+        for pid in parents:
+            ancestor = parents.get(pid)
+            while ancestor not in (None, 0, 1, app_pid):
+                ancestor = parents.get(ancestor)
+            try:
+                with open(f"/proc/{pid}/comm") as f:
+                    name = f.read().strip()
+            except OSError:
+                continue
+            # The kernel keeps 15 characters of a process's name.
+            if ancestor == app_pid and name.startswith("WebKit"):
+                found.append((pid, name))
+        return found
+
+    started = environment(app_pid)
+    children = webkit_children()
+    check(any("WebKitWebProcess".startswith(name) for _, name in children),
+          "the window's web process is found: " + json.dumps(children))
+    for pid, name in children:
+        try:
+            seen = environment(pid)
+        except OSError as e:
+            check(False, f"{name}'s environment can be read: {e}")
+            continue
+        added = sorted(k.decode(errors="replace") for k, v in seen.items() if started.get(k) != v)
+        check(not added, f"{name} sees no variable the app was not started with: " + ", ".join(added))
 
 
 def check_bridge_integrity(driver, key, fixture):
