@@ -46,9 +46,16 @@ export default function SearchHud() {
   const inputRef = useRef(null);
   const listRef = useRef(null);
 
+  // Counts the searches started. A reply is applied only while its search is
+  // still the newest: overlapping searches are answered in any order, and an
+  // older query's reply (a whole-drive listing is the slowest of all) must
+  // not replace the rows of what the box holds now.
+  const newestSearch = useRef(0);
+
   // Reads no state: everything comes in through the arguments, so the one
   // function made at mount serves every debounced call.
   const runSearch = useCallback(async (searchQuery, searchScope, searchCategory) => {
+    const search = ++newestSearch.current;
     setSearching(true);
     const t0 = performance.now();
     try {
@@ -57,6 +64,7 @@ export default function SearchHud() {
         query: searchQuery,
         extensionFilter: searchCategory === 'all' ? null : searchCategory,
       });
+      if (search !== newestSearch.current) return;
       if (reply !== null && typeof reply === 'object' && reply.results != null) {
         setResults(reply.results);
         setIndexed(reply.total_scanned || INDEXED_FALLBACK);
@@ -66,7 +74,8 @@ export default function SearchHud() {
     } catch (error) {
       console.warn('Search query fallback:', error);
     } finally {
-      setSearching(false);
+      // An older search that ends leaves the newest one still under way.
+      if (search === newestSearch.current) setSearching(false);
     }
   }, []);
 
