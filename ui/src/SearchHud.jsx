@@ -149,6 +149,8 @@ export default function SearchHud() {
     invokeCommand('open_file', { filePath });
   }, []);
 
+  const selectedDrive = drives.find((drive) => drive.letter === scope);
+
   return (
     <div
       className={`flex w-full flex-col overflow-hidden rounded-2xl border border-zinc-700/60 font-sans text-zinc-100 shadow-2xl backdrop-blur-2xl transition-all duration-200 ease-in-out select-none ${
@@ -205,10 +207,17 @@ export default function SearchHud() {
         </div>
         <div className="flex shrink-0 items-center gap-2 text-zinc-400">
           <HardDrive size={14} className="text-zinc-500" />
+          {/* A drive's letter on Linux is its whole mount point, and a closed
+              list is as wide as its longest option. The cap leaves the
+              category buttons their room at the window's minimum width of
+              640 px and is wider than the demo drives' texts; a longer text
+              is cut with an ellipsis and shown whole in the tooltip and in
+              the open list. */}
           <select
             value={scope}
+            title={selectedDrive ? driveLabel(selectedDrive) : undefined}
             onChange={(event) => setScope(event.target.value)}
-            className="appearance-none rounded-sm border border-zinc-800 bg-zinc-900 px-2 py-0.5 font-mono text-[11px] text-zinc-300 outline-none"
+            className="max-w-54 appearance-none truncate rounded-sm border border-zinc-800 bg-zinc-900 px-2 py-0.5 font-mono text-[11px] text-zinc-300 outline-none"
           >
             {drives.map((drive) => (
               <option key={drive.letter} value={drive.letter}>
