@@ -538,6 +538,7 @@ def main():
 
         check_web_view_data(driver, work)
         check_search_flow(driver, env, win, fixture, desktop_log, args.output)
+        check_newest_search_wins(driver, env, win, work, fixture)
         check_alert(driver, env, win, app_pid, args.output)
         check_foreign_frames(driver, key or "-", os.path.join(work, ".local", "share", IDENTIFIER))
 
@@ -782,6 +783,67 @@ def check_search_flow(driver, env, win, fixture, desktop_log, output):
     save_screenshot(driver, output, "workspace.png")
     geometry = run(["xdotool", "getwindowgeometry", win], env).stdout
     check("Geometry: 720x520" in geometry, "the layout toggle keeps the window's size")
+
+
+# Files of the tree that makes the empty query's listing long; with the
+# session's small reply pieces it takes the bridge about a second.
+LISTING_TREE_FILES = 5000
+
+# The empty query's listing through the bridge: its length and how long it
+# took in the page, so that the driver does not carry the rows back.
+TIMED_LISTING = """
+const started = performance.now();
+return window.__TINDRAL_INTERNALS__.invoke("search_files", {scope: "/", query: "", extensionFilter: null})
+  .then(v => ({rows: v.results.length, ms: Math.round(performance.now() - started)}), e => ({error: String(e)}));
+"""
+
+
+def check_newest_search_wins(driver, env, win, work, fixture):
+    """A query typed while a long listing of the empty query is on its way
+    ends with the query's rows and footer, not with the listing's."""
+    tree = os.path.join(work, "listing-tree")
+    for i in range(LISTING_TREE_FILES):
+        folder = os.path.join(tree, f"folder{i // 100:03}")
+        os.makedirs(folder, exist_ok=True)
+        open(os.path.join(folder, f"listed_{i:05}.dat"), "w").close()
+    scanned = driver.execute(INVOKE, ["scan_directory", {"scope": tree}])
+    check(scanned.get("ok") is True, "the listing tree is scanned into the index: " + json.dumps(scanned)[:200])
+
+    # The empty query lists the whole index, the tree included; this is how
+    # long the page's listing will be on its way.
+    listing = driver.execute(TIMED_LISTING)
+    check(listing.get("rows", 0) >= LISTING_TREE_FILES,
+          f"the listing holds the tree: {json.dumps(listing)[:200]} (its time in the page, in ms)")
+
+    # The keys go to the window through the X server, as a user's would:
+    # WebDriver's key actions wait until the page has handled them, which the
+    # listing's pieces hold up until the listing has landed. Escape empties
+    # the box, so the page sends the empty query 30 ms later; one key then
+    # sends a query while the listing is still on its way (only the
+    # invoice's name holds a "v").
+    driver.execute("document.querySelector('input[type=\"text\"]').focus()")
+    run(["xdotool", "windowactivate", "--sync", win], env)
+    run(["xdotool", "key", "--clearmodifiers", "Escape"], env)
+    time.sleep(0.15)
+    typed = time.monotonic()
+    run(["xdotool", "type", "v"], env)
+    expected = [{"name": fixture["names"]["invoice"], "path": fixture["paths"]["invoice"]}]
+    try:
+        rows = wait_for(lambda: _rows_if(driver, expected), "the query's row", timeout=30, step=0.1)
+    except RuntimeError:
+        rows = driver.execute(ROWS)
+    check(rows == expected, f"the typed query's row is shown after {time.monotonic() - typed:.2f} s: "
+          + json.dumps(rows)[:300])
+
+    # Another listing through the bridge ends after the page's, which went
+    # out first; what the page shows then is what it ends with.
+    driver.execute(TIMED_LISTING)
+    time.sleep(0.5)
+    rows = driver.execute(ROWS)
+    footer = driver.execute("return document.querySelector('footer').innerText")
+    check(rows == expected and "1 matches" in footer,
+          "after the listing has landed the list still shows the query's row and footer: "
+          + json.dumps(rows)[:300] + " / " + footer.replace("\n", " "))
 
 
 def check_alert(driver, env, win, app_pid, output):
