@@ -236,6 +236,16 @@ bool is_plain_path(std::string_view path, platform::PathStyle style) {
   return true;
 }
 
+bool is_plain_name(std::string_view name, platform::PathStyle style) {
+  const bool windows = style == platform::PathStyle::kWindows;
+  if (name.empty() || name == "." || name == "..") return false;
+  if (name.find(windows ? '\\' : '/') != std::string_view::npos) return false;
+  if (windows && name.find('/') != std::string_view::npos) return false;
+  // is_plain_path turns these away wherever a component begins, also where
+  // the backslash is a name byte.
+  return !name.starts_with(".\\") && !name.starts_with("..\\");
+}
+
 bool plain_path_less(std::string_view a, std::string_view b, platform::PathStyle style) {
   size_t start = 0;
   char sep = '/';

@@ -184,5 +184,28 @@ TEST(PathOrderTest, PlainPaths) {
   for (const auto& row : cases) EXPECT_EQ(is_plain_path(row.path, row.style), row.plain) << row.name;
 }
 
+// A folder's plainness and a name's give the plainness of the name's path.
+TEST(PathOrderTest, PlainNamesAfterAFolder) {
+  const std::pair<PathStyle, std::vector<std::string>> folders[] = {
+      {PathStyle::kPosix, {"/", "/a/", "/a//", "a/", "/a/./", "/..a/"}},
+      {PathStyle::kWindows, {"C:\\", "C:\\a\\", "C:a", "C:\\a/", "\\\\?\\C:\\a\\", "C:\\..\\"}},
+  };
+  const std::vector<std::string> names = {"a.txt", ".a",  "..a",  ".",     "..", "",
+                                          "a\\b",  "a/b", ".\\a", "..\\a", "a."};
+  for (const auto& [style, list] : folders) {
+    for (const std::string& folder : list) {
+      for (const std::string& name : names) {
+        const bool by_parts = is_plain_path(folder + "x", style) && is_plain_name(name, style);
+        const bool one_name = !name.empty() && name.find('/') == std::string::npos &&
+                              (style == PathStyle::kPosix || name.find('\\') == std::string::npos);
+        if (by_parts || one_name) {
+          EXPECT_EQ(is_plain_path(folder + name, style), by_parts)
+              << "\"" << folder << "\" then \"" << name << "\"";
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tindral
