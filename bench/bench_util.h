@@ -1,6 +1,8 @@
 #ifndef TINDRAL_BENCH_BENCH_UTIL_H_
 #define TINDRAL_BENCH_BENCH_UTIL_H_
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -25,9 +27,10 @@ double best_of(int runs, F&& f) {
 }
 
 // Runs a shell command line and returns the first number it printed (through
-// a temporary file), or -1 when it failed.
+// a temporary file of this process's own, since several benchmarks may run
+// at once), or -1 when it failed.
 inline int64_t run_for_number(const std::string& command) {
-  const std::string out = "/tmp/tindral-bench-out.txt";
+  const std::string out = "/tmp/tindral-bench-out-" + std::to_string(getpid()) + ".txt";
   if (std::system((command + " > " + out).c_str()) != 0) return -1;
   std::ifstream in(out);
   int64_t value = -1;

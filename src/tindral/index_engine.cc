@@ -22,159 +22,89 @@ const HashSeed& process_hash_seed() {
   return seed;
 }
 
-// A built record, small and without a copy of its path: the path stays in
-// the walk's list until the inserts are done.
+// A built record, small and without a copy of its path: records[i] belongs
+// to the walk's paths[i], which stays in the walk's list until the inserts
+// are done.
 struct BuiltRecord {
   static constexpr uint32_t kNew = UINT32_MAX;
 
   uint64_t hash;  // of the key, by the map's rules and seed
-  uint32_t path_index;
-  uint32_t name_offset;   // the file name's bytes within the path
-  uint32_t name_length;   // 0 when there is no name or it is not valid Unicode
-  uint32_t entry = kNew;  // the map's entry with an equal key, when one was found before the inserts
   uint64_t size;
   uint64_t modified;
+  uint32_t name_offset;    // the file name's bytes within the path
+  uint32_t name_length;    // 0 when there is no name or it is not valid Unicode
+  uint32_t entry = kNew;   // the map's entry with an equal key, when one was found before the inserts
+  bool unchanged = false;  // that entry held this very record when it was found
   std::string extension;
 };
 
 // build_indexed_file's work on a walked file, kept in the compact form above.
-BuiltRecord build_record(const WalkedFiles& walked, size_t i) {
+void build_record(const WalkedFiles& walked, size_t i, BuiltRecord& record) {
   const std::string_view path = walked.paths[i];
   const platform::FileMetadata& metadata = walked.metadata[i];
-  BuiltRecord record;
-  record.hash = hash_path_key(path, platform::kNativePathStyle, process_hash_seed());
-  record.path_index = static_cast<uint32_t>(i);
-  const std::string_view name = file_name_bytes(path, platform::kNativePathStyle);
+  const std::string_view name = path.substr(walked.name_offsets[i]);
+  // The files of one folder come one after another, so the folder's
+  // plainness is worked out once for all of them.
+  thread_local std::string folder;
+  thread_local bool folder_plain = false;
+  const std::string_view this_folder = path.substr(0, walked.name_offsets[i]);
+  if (this_folder != folder || folder.empty()) {
+    folder.assign(this_folder);
+    folder_plain = is_plain_path(folder + "x", platform::kNativePathStyle);
+  }
+  record.hash = folder_plain && is_plain_name(name, platform::kNativePathStyle)
+                    ? hash_plain_path_key(path, platform::kNativePathStyle, process_hash_seed())
+                    : hash_path_key(path, platform::kNativePathStyle, process_hash_seed());
   const bool has_name = !name.empty() && platform::is_valid_utf8(name);
-  record.name_offset = has_name ? static_cast<uint32_t>(name.data() - path.data()) : 0;
+  record.name_offset = has_name ? walked.name_offsets[i] : 0;
   record.name_length = has_name ? static_cast<uint32_t>(name.size()) : 0;
   record.size = metadata.size;
   record.modified = modified_from_file_time(metadata.last_write_file_time);
-  record.extension = extension_text(path, platform::kNativePathStyle);
-  return record;
+  record.extension = extension_text_of_name(name);
 }
 
-// Finds, under the shared lock and a piece at a time on the pool, the
-// entries that already hold the records' keys, so that the exclusive section
-// only assigns to them. A piece's shared hold is short, so a writer that
-// waits behind it (and the readers behind the writer) wait little. Entries
-// are never removed, so what is found stays true; a key that another scan
-// adds meanwhile is found again by the insert itself.
-void find_existing_entries(const IndexEngine::Index& index, const PathList& paths,
-                           std::vector<BuiltRecord>& records, ParallelPool& pool) {
+// The records of the walk, built on the pool a piece at a time. Each piece
+// then finds, under the shared lock, the entries that already hold its keys,
+// and which of them hold the very record already, so that the exclusive
+// section only assigns to the others. A piece's shared hold is short, so a
+// writer that waits behind it (and the readers behind the writer) wait
+// little. Entries are never removed, so what is found stays true; a key that
+// another scan adds meanwhile is found again by the insert itself. Returns
+// the map's change count that every piece saw, or nothing when they saw
+// different ones.
+std::optional<uint64_t> build_records(const IndexEngine::Index& index, const WalkedFiles& walked,
+                                      std::vector<BuiltRecord>& records, ParallelPool& pool) {
   constexpr size_t kPerPiece = 2048;
+  const PathList& paths = walked.paths;
+  records.resize(paths.size());
   const size_t pieces = (records.size() + kPerPiece - 1) / kPerPiece;
-  const auto find_piece = [&](size_t piece) {
-    const size_t end = std::min(records.size(), (piece + 1) * kPerPiece);
+  std::vector<uint64_t> changes_seen(pieces);
+  const auto build_piece = [&](size_t piece) {
+    const size_t begin = piece * kPerPiece;
+    const size_t end = std::min(records.size(), begin + kPerPiece);
+    for (size_t i = begin; i < end; ++i) build_record(walked, i, records[i]);
     index.with_read_locked([&](const FileMap& map) {
-      for (size_t i = piece * kPerPiece; i < end; ++i) {
+      changes_seen[piece] = map.changes();
+      for (size_t i = begin; i < end; ++i) {
         BuiltRecord& record = records[i];
-        const std::optional<size_t> entry = map.find_entry_hashed(record.hash, paths[record.path_index]);
-        if (entry.has_value()) record.entry = static_cast<uint32_t>(*entry);
+        const std::optional<size_t> entry = map.find_entry_hashed(record.hash, paths[i]);
+        if (!entry.has_value()) continue;
+        record.entry = static_cast<uint32_t>(*entry);
+        record.unchanged = map.entry_holds(*entry, paths[i], record.extension, record.size, record.modified);
       }
     });
   };
-  if (pieces == 1) {
-    find_piece(0);
-  } else if (pieces > 1) {
-    pool.run(pieces, find_piece);
+  // One record is built on the calling thread, more only on the pool.
+  if (records.size() == 1) {
+    build_piece(0);
+  } else if (pieces > 0) {
+    pool.run(pieces, build_piece);
   }
-}
-
-// True when path order of `path` against another such path is plain byte
-// order with the separator ranked below every other byte: a root and then
-// ordinary names, each after one separator ("/a/b", or "C:\a\b" on
-// Windows). Then no component is empty, ".", ".." or a prefix other than the
-// drive, whose letter alone compares without regard to case.
-bool is_plain_path(std::string_view path, platform::PathStyle style) {
-  const bool windows = style == platform::PathStyle::kWindows;
-  const char sep = windows ? '\\' : '/';
-  size_t at = 0;
-  if (windows) {
-    if (path.size() < 3 || path[1] != ':' || path[2] != sep) return false;
-    const char letter = path[0];
-    if (!((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'))) return false;
-    if (path.find('/') != std::string_view::npos) return false;
-    at = 2;
-  } else if (path.empty() || path[0] != sep) {
-    return false;
+  if (pieces == 0) return std::nullopt;
+  for (const uint64_t seen : changes_seen) {
+    if (seen != changes_seen[0]) return std::nullopt;
   }
-  if (path.size() == at + 1) return true;  // the root alone
-  if (path.back() == sep) return false;
-  for (size_t i = path.find(sep, at); i != std::string_view::npos; i = path.find(sep, i + 1)) {
-    const std::string_view next = path.substr(i + 1, std::min<size_t>(3, path.size() - i - 1));
-    if (next.empty() || next[0] == sep) return false;
-    if (next == "." || next.starts_with("./") || next.starts_with(".\\") || next == ".." ||
-        next.starts_with("../") || next.starts_with("..\\")) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The first offset, from `start`, at which `a` and `b` differ, or the shorter
-// one's size. Paths under one folder share long beginnings, so those are
-// compared a word at a time.
-size_t first_difference(std::string_view a, std::string_view b, size_t start) {
-  const size_t common = std::min(a.size(), b.size());
-  size_t at = start;
-  for (; at + 8 <= common; at += 8) {
-    uint64_t word_a;
-    uint64_t word_b;
-    std::memcpy(&word_a, a.data() + at, sizeof word_a);
-    std::memcpy(&word_b, b.data() + at, sizeof word_b);
-    if (word_a != word_b) break;
-  }
-  while (at < common && a[at] == b[at]) ++at;
-  return at;
-}
-
-// Path order of two plain paths (see is_plain_path).
-bool plain_path_less(std::string_view a, std::string_view b, platform::PathStyle style) {
-  size_t start = 0;
-  char sep = '/';
-  if (style == platform::PathStyle::kWindows) {
-    sep = '\\';
-    const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-    if (upper(a[0]) != upper(b[0])) return upper(a[0]) < upper(b[0]);
-    start = 2;
-  }
-  const size_t at = first_difference(a, b, start);
-  if (at == b.size()) return false;
-  if (at == a.size()) return true;
-  const auto rank = [sep](char c) { return c == sep ? 0u : static_cast<unsigned char>(c) + 1u; };
-  return rank(a[at]) < rank(b[at]);
-}
-
-// Sorts `items` on the pool: pieces side by side, then merged in pairs, a
-// round at a time.
-template <typename T, typename Less>
-void parallel_sort(ParallelPool& pool, std::vector<T>& items, Less less) {
-  constexpr size_t kLeastPerPiece = 8192;
-  const size_t n = items.size();
-  size_t pieces = 1;
-  while (pieces * 2 <= pool.thread_count() && n / (pieces * 2) >= kLeastPerPiece) pieces *= 2;
-  if (pieces == 1) {
-    std::sort(items.begin(), items.end(), less);
-    return;
-  }
-  const auto bound = [&](size_t piece) { return static_cast<std::ptrdiff_t>(n * piece / pieces); };
-  pool.run(pieces, [&](size_t piece) {
-    std::sort(items.begin() + bound(piece), items.begin() + bound(piece + 1), less);
-  });
-  std::vector<T> other(n);
-  std::vector<T>* from = &items;
-  std::vector<T>* to = &other;
-  for (size_t width = 1; width < pieces; width *= 2) {
-    pool.run(pieces / (2 * width), [&](size_t merge) {
-      const size_t first = 2 * width * merge;
-      const auto begin = from->begin();
-      std::merge(begin + bound(first), begin + bound(first + width), begin + bound(first + width),
-                 begin + bound(first + 2 * width), to->begin() + bound(first), less);
-    });
-    std::swap(from, to);
-  }
-  if (from != &items) items.swap(other);
+  return changes_seen[0];
 }
 
 }  // namespace
@@ -187,32 +117,44 @@ uint64_t IndexEngine::scan(std::string_view root) {
   ParallelPool& pool = ParallelPool::global();
   const WalkedFiles walked = collect_files_with_metadata(root, pool);
   const PathList& paths = walked.paths;
-  std::vector<BuiltRecord> records = parallel_filter_map<BuiltRecord>(
-      pool, paths.size(), [&](size_t i) { return std::optional(build_record(walked, i)); });
-  find_existing_entries(*index, paths, records, pool);
+  std::vector<BuiltRecord> records;
+  const std::optional<uint64_t> changes_seen = build_records(*index, walked, records, pool);
+  // A rescan of an unchanged tree finds every record in place already; only
+  // the others need the exclusive section, in walk order.
+  std::vector<uint32_t> work;
   size_t new_records = 0;
   size_t path_bytes = 0;
   size_t name_bytes = 0;
-  for (const BuiltRecord& record : records) {
+  for (size_t i = 0; i < records.size(); ++i) {
+    const BuiltRecord& record = records[i];
+    if (record.unchanged) continue;
+    work.push_back(static_cast<uint32_t>(i));
     if (record.entry != BuiltRecord::kNew) continue;
     ++new_records;
-    path_bytes += paths[record.path_index].size();
+    path_bytes += paths[i].size();
     name_bytes += record.name_length;
   }
   index->with_write_locked([&](FileMap& map) {
+    // Another scan's inserts since the records were checked may have
+    // replaced some of the records found in place; then this scan, whose
+    // inserts come last, gives every found entry its own record again.
+    const bool checks_hold = changes_seen.has_value() && *changes_seen == map.changes();
+    const size_t count = checks_hold ? work.size() : records.size();
+    const auto record_at = [&](size_t k) { return checks_hold ? work[k] : k; };
     map.reserve_more(new_records, path_bytes, name_bytes);
     constexpr size_t kPrefetchAhead = 16;
-    for (size_t i = 0; i < records.size(); ++i) {
-      if (i + kPrefetchAhead < records.size()) {
-        const BuiltRecord& ahead = records[i + kPrefetchAhead];
+    for (size_t k = 0; k < count; ++k) {
+      if (k + kPrefetchAhead < count) {
+        const BuiltRecord& ahead = records[record_at(k + kPrefetchAhead)];
         if (ahead.entry != BuiltRecord::kNew) {
           map.prefetch_entry(ahead.entry);
         } else {
           map.prefetch(ahead.hash);
         }
       }
+      const size_t i = record_at(k);
       const BuiltRecord& record = records[i];
-      const std::string_view path = paths[record.path_index];
+      const std::string_view path = paths[i];
       if (record.entry != BuiltRecord::kNew) {
         map.assign_entry(record.entry, path, record.extension, record.size, record.modified);
       } else {

@@ -110,6 +110,39 @@ std::vector<Out> parallel_filter_map(ParallelPool& pool, size_t count, F&& f) {
   return out;
 }
 
+// Sorts `items` by `less` on `pool`: as many pieces as the pool has threads
+// (while each keeps 8192 items at least) sorted side by side, then merged in
+// pairs, a round at a time. Not stable. A small list is sorted on the calling
+// thread.
+template <typename T, typename Less>
+void parallel_sort(ParallelPool& pool, std::vector<T>& items, Less less) {
+  constexpr size_t kLeastPerPiece = 8192;
+  const size_t n = items.size();
+  size_t pieces = 1;
+  while (pieces * 2 <= pool.thread_count() && n / (pieces * 2) >= kLeastPerPiece) pieces *= 2;
+  if (pieces == 1) {
+    std::sort(items.begin(), items.end(), less);
+    return;
+  }
+  const auto bound = [&](size_t piece) { return static_cast<std::ptrdiff_t>(n * piece / pieces); };
+  pool.run(pieces, [&](size_t piece) {
+    std::sort(items.begin() + bound(piece), items.begin() + bound(piece + 1), less);
+  });
+  std::vector<T> other(n);
+  std::vector<T>* from = &items;
+  std::vector<T>* to = &other;
+  for (size_t width = 1; width < pieces; width *= 2) {
+    pool.run(pieces / (2 * width), [&](size_t merge) {
+      const size_t first = 2 * width * merge;
+      const auto begin = from->begin();
+      std::merge(begin + bound(first), begin + bound(first + width), begin + bound(first + width),
+                 begin + bound(first + 2 * width), to->begin() + bound(first), less);
+    });
+    std::swap(from, to);
+  }
+  if (from != &items) items.swap(other);
+}
+
 }  // namespace tindral
 
 #endif  // TINDRAL_TINDRAL_PARALLEL_POOL_H_

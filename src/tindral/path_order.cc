@@ -1,7 +1,9 @@
 #include "tindral/path_order.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "tindral/path_prefix.h"
 
@@ -158,6 +160,23 @@ std::strong_ordering compare_components(const Component& a, const Component& b, 
   return std::strong_ordering::equal;
 }
 
+// The first offset, from `start`, at which `a` and `b` differ, or the shorter
+// one's size. Paths under one folder share long beginnings, so those are
+// compared a word at a time.
+size_t first_difference(std::string_view a, std::string_view b, size_t start) {
+  const size_t common = std::min(a.size(), b.size());
+  size_t at = start;
+  for (; at + 8 <= common; at += 8) {
+    uint64_t word_a;
+    uint64_t word_b;
+    std::memcpy(&word_a, a.data() + at, sizeof word_a);
+    std::memcpy(&word_b, b.data() + at, sizeof word_b);
+    if (word_a != word_b) break;
+  }
+  while (at < common && a[at] == b[at]) ++at;
+  return at;
+}
+
 }  // namespace
 
 std::strong_ordering compare_paths(std::string_view a, std::string_view b, platform::PathStyle style) {
@@ -189,6 +208,58 @@ std::strong_ordering compare_paths(std::string_view a, std::string_view b, platf
     if (!has_x || !has_y) return has_x <=> has_y;
     if (const auto c = compare_components(x, y, ca, cb); c != 0) return c;
   }
+}
+
+bool is_plain_path(std::string_view path, platform::PathStyle style) {
+  const bool windows = style == platform::PathStyle::kWindows;
+  const char sep = windows ? '\\' : '/';
+  size_t at = 0;
+  if (windows) {
+    if (path.size() < 3 || path[1] != ':' || path[2] != sep) return false;
+    const char letter = path[0];
+    if (!((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'))) return false;
+    if (path.find('/') != std::string_view::npos) return false;
+    at = 2;
+  } else if (path.empty() || path[0] != sep) {
+    return false;
+  }
+  if (path.size() == at + 1) return true;  // the root alone
+  if (path.back() == sep) return false;
+  for (size_t i = path.find(sep, at); i != std::string_view::npos; i = path.find(sep, i + 1)) {
+    const std::string_view next = path.substr(i + 1, std::min<size_t>(3, path.size() - i - 1));
+    if (next.empty() || next[0] == sep) return false;
+    if (next == "." || next.starts_with("./") || next.starts_with(".\\") || next == ".." ||
+        next.starts_with("../") || next.starts_with("..\\")) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool is_plain_name(std::string_view name, platform::PathStyle style) {
+  const bool windows = style == platform::PathStyle::kWindows;
+  if (name.empty() || name == "." || name == "..") return false;
+  if (name.find(windows ? '\\' : '/') != std::string_view::npos) return false;
+  if (windows && name.find('/') != std::string_view::npos) return false;
+  // is_plain_path turns these away wherever a component begins, also where
+  // the backslash is a name byte.
+  return !name.starts_with(".\\") && !name.starts_with("..\\");
+}
+
+bool plain_path_less(std::string_view a, std::string_view b, platform::PathStyle style) {
+  size_t start = 0;
+  char sep = '/';
+  if (style == platform::PathStyle::kWindows) {
+    sep = '\\';
+    const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+    if (upper(a[0]) != upper(b[0])) return upper(a[0]) < upper(b[0]);
+    start = 2;
+  }
+  const size_t at = first_difference(a, b, start);
+  if (at == b.size()) return false;
+  if (at == a.size()) return true;
+  const auto rank = [sep](char c) { return c == sep ? 0u : static_cast<unsigned char>(c) + 1u; };
+  return rank(a[at]) < rank(b[at]);
 }
 
 }  // namespace tindral

@@ -126,6 +126,46 @@ TEST(IndexScan, RescanGivesTheSameCountWithoutGrowing) {
   EXPECT_EQ(engine.size(), 50u);
 }
 
+// A rescan replaces each found file's record: a changed size and date, a
+// changed file and an unchanged one side by side, and a record whose path is
+// spelled differently from its key take the new scan's values.
+TEST(IndexScan, RescanReplacesTheRecordsOfChangedFiles) {
+  TempFolder tree;
+  tree.file("d/same.txt", 3);
+  tree.file("d/grows.txt", 10);
+  tree.file("d/touched.txt", 5);
+  const auto old_time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 900);
+  std::filesystem::last_write_time(tree / "d/touched.txt", old_time);
+  IndexEngine engine;
+  ASSERT_EQ(engine.scan(tree.root_text()), 3u);
+  const IndexedFile same_before = engine.find(tree.path("d/same.txt")).value();
+  const IndexedFile touched_before = engine.find(tree.path("d/touched.txt")).value();
+
+  tree.file("d/grows.txt", 4000);
+  std::filesystem::last_write_time(tree / "d/touched.txt", old_time + std::chrono::hours(24 * 300));
+  EXPECT_EQ(engine.scan(tree.root_text()), 3u);
+  EXPECT_EQ(engine.size(), 3u);
+  EXPECT_EQ(engine.find(tree.path("d/grows.txt"))->size, 4000u);
+  const IndexedFile touched = engine.find(tree.path("d/touched.txt")).value();
+  EXPECT_EQ(touched.modified, touched_before.modified + 300 * 24 * 3600);
+  EXPECT_EQ(touched.size, 5u);
+  EXPECT_EQ(engine.find(tree.path("d/same.txt")), same_before);
+
+  // The same folder spelled with a doubled separator: the key stays, the
+  // record holds the path as this walk spelled it.
+  const std::string respelled = tree.root_text() + TempFolder::separator() + TempFolder::separator() + "d";
+  tree.file("d/grows.txt", 20);
+  EXPECT_EQ(engine.scan(respelled), 3u);
+  EXPECT_EQ(engine.size(), 3u);
+  const IndexedFile grows = engine.find(tree.path("d/grows.txt")).value();
+  EXPECT_EQ(grows.size, 20u);
+  EXPECT_EQ(grows.path, respelled + TempFolder::separator() + "grows.txt");
+  EXPECT_EQ(engine.all_paths()[0], tree.path("d/grows.txt")) << "the key keeps its first spelling";
+  // Back to the first spelling.
+  EXPECT_EQ(engine.scan(tree.root_text()), 3u);
+  EXPECT_EQ(engine.find(tree.path("d/grows.txt"))->path, tree.path("d/grows.txt"));
+}
+
 TEST(IndexScan, DeletedFileStaysIndexed) {
   TempFolder tree;
   tree.file("keep.txt");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -99,6 +100,24 @@ TEST(ParallelPool, GlobalPoolRunsOnePieceAtOncePerLogicalProcessor) {
   });
   EXPECT_EQ(most_at_once, processors);
   EXPECT_EQ(threads.size(), processors);
+}
+
+// Pool widths that give one, two, three rounds of merges and a width that is
+// no power of two, on lists too short and long enough to be split, with many
+// equal items.
+TEST(ParallelSort, GivesWhatASortOnOneThreadGives) {
+  for (const size_t threads : {1, 2, 3, 8}) {
+    ParallelPool pool(threads);
+    for (const size_t count : {0, 5, 8191, 70001}) {
+      std::vector<uint32_t> items(count);
+      uint32_t state = 7;
+      for (uint32_t& item : items) item = (state = state * 1103515245 + 12345) >> 20;
+      std::vector<uint32_t> expected = items;
+      std::sort(expected.begin(), expected.end());
+      parallel_sort(pool, items, [](uint32_t a, uint32_t b) { return a < b; });
+      EXPECT_EQ(items, expected) << threads << " threads, " << count << " items";
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <compare>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,29 @@ struct OrderCase {
   std::strong_ordering expected;
 };
 
-void check(const OrderCase& row, PathStyle style) {
+// Checks the row with compare_paths and, when both paths are plain, with
+// the fast order too, which must give the same answer both ways round.
+// Returns whether the fast order was checked.
+bool check(const OrderCase& row, PathStyle style) {
   EXPECT_STREQ(order_name(compare_paths(row.a, row.b, style)), order_name(row.expected))
       << row.name << ": " << row.a << " vs " << row.b;
   // The order is antisymmetric.
   EXPECT_STREQ(order_name(compare_paths(row.b, row.a, style)), order_name(0 <=> row.expected))
       << row.name << " (swapped): " << row.b << " vs " << row.a;
+  if (!is_plain_path(row.a, style) || !is_plain_path(row.b, style)) return false;
+  EXPECT_EQ(plain_path_less(row.a, row.b, style), row.expected < 0)
+      << row.name << " (fast order): " << row.a << " vs " << row.b;
+  EXPECT_EQ(plain_path_less(row.b, row.a, style), row.expected > 0)
+      << row.name << " (fast order, swapped): " << row.b << " vs " << row.a;
+  return true;
+}
+
+// Checks every row and that enough of them reach the fast order for its
+// check to mean something.
+void check_all(std::span<const OrderCase> rows, PathStyle style, int least_plain) {
+  int plain = 0;
+  for (const OrderCase& row : rows) plain += check(row, style) ? 1 : 0;
+  EXPECT_GE(plain, least_plain) << "rows whose paths are both plain";
 }
 
 constexpr auto kLess = std::strong_ordering::less;
@@ -78,8 +96,11 @@ TEST(PathOrderTest, WindowsCases) {
       {"unpaired surrogate by its own value", "C:\\\xED\xA0\x80", "C:\\\uE000", kLess},
       {"unpaired surrogate after BMP below it", "C:\\\uD7FF", "C:\\\xED\xA0\x80", kLess},
       {"equal paths", "C:\\a\\b.txt", "C:\\a\\b.txt", kEqual},
+      {"first difference beyond a word", "C:\\shared long folder\\b", "C:\\shared long folder\\a", kGreater},
+      {"drive letter case then names", "c:\\b", "C:\\a\\z", kGreater},
+      {"separator below a control character", "C:\\a\\b", "C:\\a\x01", kLess},
   };
-  for (const auto& row : cases) check(row, PathStyle::kWindows);
+  check_all(cases, PathStyle::kWindows, /*least_plain=*/14);
 }
 
 TEST(PathOrderTest, PosixCases) {
@@ -99,8 +120,11 @@ TEST(PathOrderTest, PosixCases) {
       {"bytes that are not UTF-8 by value", "/\x7F", "/\xFF", kLess},
       {"common beginning then a shorter path", "/home/u/docs/", "/home/u/docs/a", kLess},
       {"common beginning within a name", "/home/u/ab/x", "/home/u/a/x", kGreater},
+      {"separator below a control character", "/a/b", "/a\x01", kLess},
+      {"first difference beyond a word", "/shared long folder/b/c", "/shared long folder/a", kGreater},
+      {"names beginning with dots are names", "/a/..b", "/a/.b", kLess},
   };
-  for (const auto& row : cases) check(row, PathStyle::kPosix);
+  check_all(cases, PathStyle::kPosix, /*least_plain=*/10);
 }
 
 // path_less orders a list the same way whichever order it starts in; equal
@@ -115,6 +139,72 @@ TEST(PathOrderTest, SortsATree) {
   std::sort(shuffled.begin(), shuffled.end(),
             [](const std::string& a, const std::string& b) { return path_less(a, b, PathStyle::kWindows); });
   EXPECT_EQ(shuffled, sorted);
+  std::reverse(shuffled.begin(), shuffled.end());
+  std::sort(shuffled.begin(), shuffled.end(), [](const std::string& a, const std::string& b) {
+    return plain_path_less(a, b, PathStyle::kWindows);
+  });
+  EXPECT_EQ(shuffled, sorted) << "the fast order";
+}
+
+// The fast order is right only on the paths it admits: any form whose
+// components path order would parse must be turned away.
+TEST(PathOrderTest, PlainPaths) {
+  const struct {
+    const char* name;
+    PathStyle style;
+    std::string path;
+    bool plain;
+  } cases[] = {
+      {"posix names below the root", PathStyle::kPosix, "/home/u/a.txt", true},
+      {"posix root alone", PathStyle::kPosix, "/", true},
+      {"posix names that begin with dots", PathStyle::kPosix, "/a/..b/.c", true},
+      {"posix backslash is part of a name", PathStyle::kPosix, "/a\\b", true},
+      {"posix relative", PathStyle::kPosix, "a/b", false},
+      {"posix empty", PathStyle::kPosix, "", false},
+      {"posix repeated separator", PathStyle::kPosix, "/a//b", false},
+      {"posix trailing separator", PathStyle::kPosix, "/a/", false},
+      {"posix inner full stop", PathStyle::kPosix, "/a/./b", false},
+      {"posix final full stop", PathStyle::kPosix, "/a/.", false},
+      {"posix parent", PathStyle::kPosix, "/a/../b", false},
+      {"posix final parent", PathStyle::kPosix, "/a/..", false},
+      {"windows names below a drive root", PathStyle::kWindows, "C:\\a\\b.txt", true},
+      {"windows small drive letter", PathStyle::kWindows, "d:\\a", true},
+      {"windows drive root alone", PathStyle::kWindows, "C:\\", true},
+      {"windows slash", PathStyle::kWindows, "C:\\a/b", false},
+      {"windows bare drive", PathStyle::kWindows, "C:a", false},
+      {"windows drive that is no letter", PathStyle::kWindows, "1:\\a", false},
+      {"windows unc", PathStyle::kWindows, "\\\\s\\h\\a", false},
+      {"windows verbatim", PathStyle::kWindows, "\\\\?\\C:\\a", false},
+      {"windows root without drive", PathStyle::kWindows, "\\a", false},
+      {"windows repeated separator", PathStyle::kWindows, "C:\\a\\\\b", false},
+      {"windows trailing separator", PathStyle::kWindows, "C:\\a\\", false},
+      {"windows inner full stop", PathStyle::kWindows, "C:\\a\\.\\b", false},
+      {"windows parent", PathStyle::kWindows, "C:\\a\\..", false},
+  };
+  for (const auto& row : cases) EXPECT_EQ(is_plain_path(row.path, row.style), row.plain) << row.name;
+}
+
+// A folder's plainness and a name's give the plainness of the name's path.
+TEST(PathOrderTest, PlainNamesAfterAFolder) {
+  const std::pair<PathStyle, std::vector<std::string>> folders[] = {
+      {PathStyle::kPosix, {"/", "/a/", "/a//", "a/", "/a/./", "/..a/"}},
+      {PathStyle::kWindows, {"C:\\", "C:\\a\\", "C:a", "C:\\a/", "\\\\?\\C:\\a\\", "C:\\..\\"}},
+  };
+  const std::vector<std::string> names = {"a.txt", ".a",  "..a",  ".",     "..", "",
+                                          "a\\b",  "a/b", ".\\a", "..\\a", "a."};
+  for (const auto& [style, list] : folders) {
+    for (const std::string& folder : list) {
+      for (const std::string& name : names) {
+        const bool by_parts = is_plain_path(folder + "x", style) && is_plain_name(name, style);
+        const bool one_name = !name.empty() && name.find('/') == std::string::npos &&
+                              (style == PathStyle::kPosix || name.find('\\') == std::string::npos);
+        if (by_parts || one_name) {
+          EXPECT_EQ(is_plain_path(folder + name, style), by_parts)
+              << "\"" << folder << "\" then \"" << name << "\"";
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
