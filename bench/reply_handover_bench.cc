@@ -23,7 +23,7 @@
 #include "bench_util.h"
 #include "ipc/reply_json.h"
 #include "shell/command_call.h"
-#include "shell/gtk/reply_value.h"
+#include "shell/gtk/reply_pieces.h"
 #include "tindral/index_engine.h"
 #include "tindral/search_files.h"
 
@@ -40,8 +40,8 @@ std::vector<JSCValue*> hand_over(JSCContext* context, std::string payload, Pendi
   gchar* text = jsc_value_to_string(head);
   const std::string answer = text;
   g_free(text);
-  // "l<count>:<token>:<name>" or "p<count>:<token>".
-  if (answer[0] != 'l' && answer[0] != 'p') return {head};
+  // "j<count>:<token>:<member>" or "t<count>:<token>" (reply_pieces.h).
+  if (answer[0] != 'j' && answer[0] != 't') return {head};
   g_object_unref(head);
   const size_t colon = answer.find(':');
   const size_t count = std::stoul(answer.substr(1, colon - 1));

@@ -456,8 +456,8 @@ def check_reply_pieces(driver, key, drives):
     runs of the list's elements. Returns the token of a reply left held."""
     message = json.dumps({"key": key, "command": "list_connected_drives", "args": {}})
     head = driver.execute(POST_RAW, [message]).get("answer", "")
-    check(head.startswith("l") and head.count(":") >= 2, "a long list reply names its pieces: " + head[:80])
-    if not head.startswith("l") or head.count(":") < 2:
+    check(head.startswith("j") and head.count(":") >= 2, "a long list reply names its pieces: " + head[:80])
+    if not head.startswith("j") or head.count(":") < 2:
         return None
     count, token, name = head[1:].split(":", 2)
     pieces = [driver.execute(POST_RAW, [f"piece:{token}:{i}"]).get("answer", "") for i in range(int(count))]

@@ -17,20 +17,40 @@ typedef struct _JSCValue JSCValue;
 
 namespace tindral::shell::gtk {
 
-// How a reply reaches the bridge. Its text is "s" + the JSON of a success or
-// "e" + the text of a failure. WebKit copies a reply's string several times
-// on its way into the web process, each time into fresh memory, and a whole
-// drive's reply is tens of megabytes: sent as one string it took seconds. A
-// reply longer than one piece is therefore held in PendingReplies, and the
-// bridge asks for each of its pieces with "piece:<token>:<index>". Pieces
-// reuse memory that the last ones freed, and the web process takes in one
-// while the next is made. A success is cut so that every piece is JSON of its
-// own, which the page parses as it arrives: the answer is
-// "l<count>:<token>:<name>", piece 0 is the reply with its largest list
-// empty, the others hold that list's elements in order, each as an array;
-// <name> is the JSON text of the member that holds the list, or null when the
-// list is the reply itself. Any other reply is answered "p<count>:<token>",
-// and the bridge joins its pieces into the tagged text.
+// The road of a reply from the native side to the page, the one description
+// of it; bridge_script.js and gtk_event_loop.cc follow this table.
+//
+// WebKit copies a reply's string several times on its way into the web
+// process, each time into fresh memory, and a whole drive's reply is tens of
+// megabytes: sent as one string it took seconds. A reply longer than one
+// piece is therefore held in PendingReplies, and the bridge asks for its
+// pieces. Pieces reuse memory that the last ones freed, and the web process
+// takes in one while the next is made.
+//
+// | way             | text                      | name          | meaning                                  |
+// |-----------------|---------------------------|---------------|------------------------------------------|
+// | native->channel | s<JSON>                   | success       | the whole result, as JSON text           |
+// | native->channel | e<text>                   | failure       | the whole error text                     |
+// | native->channel | t<count>:<token>          | text pieces   | a success or failure text, its s or e    |
+// |                 |                           |               | included, in <count> pieces to be joined |
+// | native->channel | j<count>:<token>:<member> | JSON pieces   | a success in <count> pieces, each JSON:  |
+// |                 |                           |               | piece 0 the reply with its list empty,   |
+// |                 |                           |               | then runs of the list, each an array;    |
+// |                 |                           |               | <member>: the JSON text of the root      |
+// |                 |                           |               | member that holds the list, or null when |
+// |                 |                           |               | the list is the reply itself             |
+// | channel->native | piece:<token>:<index>     | piece request | that piece's text, each piece once, or   |
+// |                 |                           |               | the error "no such piece of a reply"     |
+// | channel->page   | event "reply": s or e ... | reply         | the call's whole success or failure      |
+// | channel->page   | event "part": JSON        | part          | the next piece of JSON pieces, in order  |
+// | channel->page   | event "parts-end": member | parts end     | all parts are there: the page half puts  |
+// |                 |                           |               | them together under <member>             |
+//
+// "channel" and "page" are the bridge's two halves (bridge_script.js).
+// Between the halves every event carries the call's id as its lastEventId; a
+// piece request never starts with "{", which every command message does.
+inline constexpr std::string_view kPieceRequest = "piece:";
+inline constexpr const char* kNoSuchPiece = "no such piece of a reply";
 inline constexpr size_t kReplyPieceBytes = size_t{1} << 20;
 
 // Where a JSON text is cut so that each piece parses on its own: at its
@@ -67,16 +87,16 @@ class PendingReplies {
 
   size_t piece_bytes() const { return piece_bytes_; }
 
-  // Holds `text`, which is longer than one piece, and returns the answer that
-  // names its pieces, "p<count>:<token>", the token drawn at random.
+  // Holds `text`, which is longer than one piece, and returns its "text
+  // pieces" answer, the token drawn at random.
   std::string hold(std::string text);
 
-  // Holds `json` to be taken in the pieces that `cut` gives, and returns the
-  // answer "l<count>:<token>:<name>".
+  // Holds `json` to be taken in the pieces that `cut` gives, and returns its
+  // "JSON pieces" answer.
   std::string hold(std::string json, const ListCut& cut);
 
-  // Calls `use` with piece <index> of the text held under <token>, for
-  // `request` = "<token>:<index>", and returns true; false when there is no
+  // Calls `use` with piece <index> of the text held under <token>, for a
+  // piece request's `request` = "<token>:<index>", and returns true; false when there is no
   // such piece or it was taken before. A text is let go once all its pieces
   // were taken.
   bool take(std::string_view request, const std::function<void(std::string_view)>& use);

@@ -1,4 +1,4 @@
-#include "shell/gtk/reply_value.h"
+#include "shell/gtk/reply_pieces.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -80,7 +80,7 @@ TEST(PendingReplies, EachPieceIsTakenOnceInAnyOrder) {
   PendingReplies pending(4);
   const std::string text = "s0123456789";  // pieces "s012", "3456", "789"
   const std::string answer = pending.hold(text);
-  ASSERT_EQ(answer.substr(0, 3), "p3:");
+  ASSERT_EQ(answer.substr(0, 3), "t3:");
   const std::string token = answer.substr(3);
   EXPECT_EQ(token.size(), 32u);
 
@@ -211,7 +211,7 @@ TEST(ReplyToJsValue, LongRepliesArriveWholeThroughTheirPieces) {
 
   for (const std::string& payload : {list, text}) {
     const std::string answer = js_text(reply_to_js_value(context, Reply::success(payload), pending));
-    ASSERT_TRUE(answer[0] == (payload == list ? 'l' : 'p')) << answer;
+    ASSERT_TRUE(answer[0] == (payload == list ? 'j' : 't')) << answer;
     const size_t colon = answer.find(':');
     const size_t count = std::stoul(answer.substr(1, colon - 1));
     const std::string token = answer.substr(colon + 1, answer.find(':', colon + 1) - colon - 1);
@@ -233,7 +233,7 @@ TEST(ReplyToJsValue, LongRepliesArriveWholeThroughTheirPieces) {
   }
   // A failure is never cut, however long.
   const std::string error(200, 'e');
-  EXPECT_EQ(js_text(reply_to_js_value(context, Reply::failure(error), pending))[0], 'p');
+  EXPECT_EQ(js_text(reply_to_js_value(context, Reply::failure(error), pending))[0], 't');
   pending.clear();
   g_object_unref(context);
 }

@@ -1,4 +1,4 @@
-#include "shell/gtk/reply_value.h"
+#include "shell/gtk/reply_pieces.h"
 
 #include <glib.h>
 #include <jsc/jsc.h>
@@ -178,7 +178,7 @@ std::string PendingReplies::hold(std::string text) {
     start = end;
   }
   held.text = std::move(text);
-  return "p" + keep(std::move(held));
+  return "t" + keep(std::move(held));
 }
 
 std::string PendingReplies::hold(std::string json, const ListCut& cut) {
@@ -186,7 +186,7 @@ std::string PendingReplies::hold(std::string json, const ListCut& cut) {
   held.pieces.push_back({0, cut.open + 1, false, cut.close});
   for (const auto& [first, last] : cut.runs) held.pieces.push_back({first, last, true});
   held.text = std::move(json);
-  return "l" + keep(std::move(held)) + ":" + cut.name;
+  return "j" + keep(std::move(held)) + ":" + cut.name;
 }
 
 bool PendingReplies::take(std::string_view request, const std::function<void(std::string_view)>& use) {
