@@ -62,17 +62,12 @@ class CommandCall {
 
  private:
   struct Channel;
-  // Answers through `channel` unless the call was answered already; returns
-  // whether it did. How the dispatch fails a call that the handler declined.
-  static bool answer_once(Channel& channel, Reply reply);
 
   std::string command_;
   CallArguments arguments_;
   CallOrigin origin_;
   std::shared_ptr<StateRegistry> states_;
-  std::shared_ptr<Channel> channel_;
-
-  friend class Dispatcher;
+  std::unique_ptr<Channel> channel_;
 };
 
 // Answers `call` once; the form the command layer uses.
