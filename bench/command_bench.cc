@@ -59,7 +59,7 @@ std::string run_command(const std::shared_ptr<tindral::shell::StateRegistry>& st
       tindral::shell::CallOrigin{"main", "main", true, "tindral://localhost/index.html"}, states,
       [](tindral::shell::Reply) {});
   tindral::ipc::CommandResult reply = tindral::ipc::search_files(call);
-  return reply.ok() ? std::move(reply).value() : reply.error().text;
+  return reply.ok() ? std::move(reply).value().json : reply.error().text;
 }
 
 std::string arguments_for(const std::string& root, const std::string& query) {

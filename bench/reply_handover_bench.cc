@@ -33,10 +33,9 @@ using tindral::bench::best_of;
 using tindral::shell::Reply;
 using tindral::shell::gtk::PendingReplies;
 
-// The strings the bridge receives for `payload`: one, or the pieces.
-std::vector<JSCValue*> hand_over(JSCContext* context, std::string payload, PendingReplies& pending) {
-  JSCValue* head =
-      tindral::shell::gtk::reply_to_js_value(context, Reply::success(std::move(payload)), pending);
+// The strings the bridge receives for `reply`: one, or the pieces.
+std::vector<JSCValue*> hand_over(JSCContext* context, Reply reply, PendingReplies& pending) {
+  JSCValue* head = tindral::shell::gtk::reply_to_js_value(context, std::move(reply), pending);
   gchar* text = jsc_value_to_string(head);
   const std::string answer = text;
   g_free(text);
@@ -88,7 +87,8 @@ int main(int argc, char** argv) {
       release(values);
       // The writer's own string, with the spare capacity it left, written
       // again outside the timing.
-      std::string owned = tindral::ipc::search_response_json(response);
+      tindral::ipc::CommandReply written = tindral::ipc::search_response_reply(response);
+      Reply owned = Reply::success(std::move(written.json), std::move(written.list));
       const auto start = std::chrono::steady_clock::now();
       values = hand_over(context, std::move(owned), pending);
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;

@@ -37,8 +37,12 @@ constexpr Command kCommands[] = {
 
 // A whole drive's reply runs to many megabytes: it is moved, never copied.
 void answer(shell::CommandCall& call, CommandResult result) {
-  call.reply(result.ok() ? shell::Reply::success(std::move(result).value())
-                         : shell::Reply::failure(result.error().text));
+  if (!result.ok()) {
+    call.reply(shell::Reply::failure(result.error().text));
+    return;
+  }
+  CommandReply reply = std::move(result).value();
+  call.reply(shell::Reply::success(std::move(reply.json), std::move(reply.list)));
 }
 
 // Runs the body and answers `call` once with what it returns. A blocking step

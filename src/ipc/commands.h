@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ipc/drive_info.h"
@@ -18,9 +19,24 @@ class TaskRuntime;
 
 namespace tindral::ipc {
 
+// A success's JSON text and, from the writers of long lists, where its list
+// lies in the text, so that the shell can send it in pieces without reading
+// it again.
+struct CommandReply {
+  CommandReply(std::string json_text, shell::ReplyList list_bounds = {})  // NOLINT: implicit by design
+      : json(std::move(json_text)), list(std::move(list_bounds)) {}
+  std::string json;
+  shell::ReplyList list;
+};
+
 // What a command's body hands back: the JSON text of its result, which answers
 // the call as a success, or the error whose text fails it.
-using CommandResult = Result<std::string>;
+class CommandResult : public Result<CommandReply> {
+ public:
+  using Result<CommandReply>::Result;
+  CommandResult(std::string json)
+      : Result<CommandReply>(CommandReply(std::move(json))) {}  // NOLINT: implicit
+};
 
 // The last part of a command that waits on the runtime's pool for blocking
 // work. `work` runs there, and what it returns answers the call; when the

@@ -68,7 +68,7 @@ CommandResult list_connected_drives(const shell::CommandCall& /*call*/) {
   const std::vector<DriveInfo> drives = drive_list(
       platform::drive_root_candidates(),
       [](std::string_view root) { return platform::file_metadata(root).ok(); }, platform::kNativePathStyle);
-  return drive_list_json(drives);
+  return drive_list_reply(drives);
 }
 
 }  // namespace tindral::ipc

@@ -22,7 +22,7 @@ CommandResult search_files(const shell::CommandCall& call) {
   std::optional<std::string_view> filter_view;
   if (filter.has_value()) filter_view = *filter;
   const SearchResponse response = run_search(*state->engine, root, query, filter_view);
-  return search_response_json(response);
+  return search_response_reply(response);
 }
 
 }  // namespace tindral::ipc

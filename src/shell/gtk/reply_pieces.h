@@ -53,24 +53,17 @@ inline constexpr std::string_view kPieceRequest = "piece:";
 inline constexpr const char* kNoSuchPiece = "no such piece of a reply";
 inline constexpr size_t kReplyPieceBytes = size_t{1} << 20;
 
-// Where a JSON text is cut so that each piece parses on its own: at its
-// longest array, the root itself or a member of the root object, between
-// runs of that array's elements.
-struct ListCut {
-  std::string name;  // the member's name as JSON text, or "null" for the root
-  size_t open = 0;   // the offset of the array's '['
-  size_t close = 0;  // the offset of its ']'
-  // Runs of whole elements [first, last) that together hold every element,
-  // in order, with the commas between runs left out; each run is at most
-  // the piece size long unless one element is longer.
-  std::vector<std::pair<size_t, size_t>> runs;
-};
+// The runs of `list`'s elements that a long reply's JSON pieces hold: each
+// [first, last) in the reply's text, in order, together every element, with
+// the commas between runs left out; each at most `piece_bytes` long unless it
+// holds one longer element. Empty when the list has no element.
+// REQUIRES: piece_bytes > 0; `list` fits the text it was written with
+// (list_fits).
+std::vector<std::pair<size_t, size_t>> list_runs(const ReplyList& list, size_t piece_bytes);
 
-// The cut of `json` into runs of at most `piece_bytes`, or nothing when it
-// has no such array with an element. Reads only the structure: `json` is
-// taken to be valid JSON, as the reply writer writes it.
-// REQUIRES: piece_bytes > 0.
-std::optional<ListCut> cut_list(std::string_view json, size_t piece_bytes);
+// Whether `list` describes a list of `json` as its writer would: brackets at
+// both ends and, after each element but the last, a comma.
+bool list_fits(std::string_view json, const ReplyList& list);
 
 // The end offsets of the consecutive pieces of `text`: each at most
 // `piece_bytes` long, except that no UTF-8 sequence is split (a piece becomes
@@ -91,9 +84,10 @@ class PendingReplies {
   // pieces" answer, the token drawn at random.
   std::string hold(std::string text);
 
-  // Holds `json` to be taken in the pieces that `cut` gives, and returns its
+  // Holds `json` to be taken in the JSON pieces of `list`, and returns its
   // "JSON pieces" answer.
-  std::string hold(std::string json, const ListCut& cut);
+  // REQUIRES: list_fits(json, list), and the list has an element.
+  std::string hold(std::string json, const ReplyList& list);
 
   // Calls `use` with piece <index> of the text held under <token>, for a
   // piece request's `request` = "<token>:<index>", and returns true; false when there is no
@@ -130,7 +124,8 @@ class PendingReplies {
 
 // The value that the bridge's post resolves with for `reply`: the tagged
 // text itself when it fits in one piece, else the answer of
-// PendingReplies::hold, with a list cut for a success that has one. The tag
+// PendingReplies::hold, in JSON pieces for a success whose writer said where
+// its list lies. The tag
 // goes in front of the payload inside the payload's own buffer, so a
 // one-piece reply is copied once, into the string. Returns a new reference.
 // REQUIRES: the thread that runs `context` (the main thread).
