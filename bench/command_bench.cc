@@ -54,13 +54,12 @@ double median_of(int runs, F&& f) {
 // reply's bytes are returned so that the caller can count them.
 std::string run_command(const std::shared_ptr<tindral::shell::StateRegistry>& states,
                         const std::string& argument_bytes) {
-  std::string reply;
-  tindral::shell::CommandCall call(
+  const tindral::shell::CommandCall call(
       "search_files", nlohmann::json::parse(argument_bytes),
       tindral::shell::CallOrigin{"main", "main", true, "tindral://localhost/index.html"}, states,
-      [&reply](tindral::shell::Reply r) { reply = std::move(r.payload); });
-  tindral::ipc::search_files(call);
-  return reply;
+      [](tindral::shell::Reply) {});
+  tindral::ipc::CommandResult reply = tindral::ipc::search_files(call);
+  return reply.ok() ? std::move(reply).value().json : reply.error().text;
 }
 
 std::string arguments_for(const std::string& root, const std::string& query) {

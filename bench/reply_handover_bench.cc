@@ -23,7 +23,7 @@
 #include "bench_util.h"
 #include "ipc/reply_json.h"
 #include "shell/command_call.h"
-#include "shell/gtk/reply_value.h"
+#include "shell/gtk/reply_pieces.h"
 #include "tindral/index_engine.h"
 #include "tindral/search_files.h"
 
@@ -33,15 +33,14 @@ using tindral::bench::best_of;
 using tindral::shell::Reply;
 using tindral::shell::gtk::PendingReplies;
 
-// The strings the bridge receives for `payload`: one, or the pieces.
-std::vector<JSCValue*> hand_over(JSCContext* context, std::string payload, PendingReplies& pending) {
-  JSCValue* head =
-      tindral::shell::gtk::reply_to_js_value(context, Reply::success(std::move(payload)), pending);
+// The strings the bridge receives for `reply`: one, or the pieces.
+std::vector<JSCValue*> hand_over(JSCContext* context, Reply reply, PendingReplies& pending) {
+  JSCValue* head = tindral::shell::gtk::reply_to_js_value(context, std::move(reply), pending);
   gchar* text = jsc_value_to_string(head);
   const std::string answer = text;
   g_free(text);
-  // "l<count>:<token>:<name>" or "p<count>:<token>".
-  if (answer[0] != 'l' && answer[0] != 'p') return {head};
+  // "j<count>:<token>:<member>" or "t<count>:<token>" (reply_pieces.h).
+  if (answer[0] != 'j' && answer[0] != 't') return {head};
   g_object_unref(head);
   const size_t colon = answer.find(':');
   const size_t count = std::stoul(answer.substr(1, colon - 1));
@@ -88,7 +87,8 @@ int main(int argc, char** argv) {
       release(values);
       // The writer's own string, with the spare capacity it left, written
       // again outside the timing.
-      std::string owned = tindral::ipc::search_response_json(response);
+      tindral::ipc::CommandReply written = tindral::ipc::search_response_reply(response);
+      Reply owned = Reply::success(std::move(written.json), std::move(written.list));
       const auto start = std::chrono::steady_clock::now();
       values = hand_over(context, std::move(owned), pending);
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;

@@ -38,7 +38,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-import window_e2e as e2e  # noqa: E402
+import window_harness as harness  # noqa: E402
 
 KEY_ARROW_DOWN = "\ue015"
 ARROW_PRESSES = 7
@@ -150,7 +150,7 @@ def poll(driver, script, args, deadline):
                                    {"script": script, "args": args}, timeout=max(1.0, deadline - time.time()))
             if value is not None:
                 return value
-        except (e2e.WebDriverError, OSError):
+        except (harness.WebDriverError, OSError):
             pass
         time.sleep(0.05)
     return None
@@ -165,7 +165,7 @@ def measure_key(driver, key, chord, deadline):
 def run_size(args, files, display):
     work = tempfile.mkdtemp(prefix="tindral-winbench-", dir="/tmp")
     procs, app_pid = [], None
-    refusing = e2e.refusing_port()
+    refusing = harness.refusing_port()
     env = dict(os.environ)
     env.pop("WAYLAND_DISPLAY", None)
     env.pop("DBUS_SESSION_BUS_ADDRESS", None)
@@ -175,31 +175,31 @@ def run_size(args, files, display):
     try:
         procs.append(subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        e2e.wait_for(lambda: e2e.run(["xdpyinfo"], env).returncode == 0 if shutil.which("xdpyinfo") else
-                     os.path.exists("/tmp/.X11-unix/X" + display[1:]), "Xvfb", timeout=30)
+        harness.wait_for(lambda: harness.run(["xdpyinfo"], env).returncode == 0 if shutil.which("xdpyinfo") else
+                         os.path.exists("/tmp/.X11-unix/X" + display[1:]), "Xvfb", timeout=30)
         procs.append(subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        e2e.wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
-                     e2e.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env).stdout, "openbox", timeout=60)
+        harness.wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
+                         harness.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env).stdout, "openbox", timeout=60)
 
         # The tree is made inside the app's root, on its in-memory "/": a
         # folder bound in from outside would be a mount point, which the walk
         # does not enter.
         tree = "/tindral-bench-tree"
         app_pid_file = os.path.join(work, "app.pid")
-        folders = [work] + e2e.app_folders(args.app) + e2e.app_folders(args.make_fixture)
+        folders = [work] + harness.app_folders(args.app) + harness.app_folders(args.make_fixture)
         inner = (f"{shlex.quote(os.path.abspath(args.make_fixture))} {tree} {files} > {shlex.quote(work)}/fixture.txt"
                  f' && echo $$ > {shlex.quote(app_pid_file)} && exec {shlex.quote(os.path.abspath(args.app))} "$@"')
         recorder = os.path.join(work, "recorder.sh")
         with open(recorder, "w") as f:
-            f.write("#!/bin/sh\nexec " + " ".join(shlex.quote(a) for a in e2e.own_root(folders, []))
+            f.write("#!/bin/sh\nexec " + " ".join(shlex.quote(a) for a in harness.own_root(folders, []))
                     + " /bin/sh -c " + shlex.quote(inner) + ' sh "$@"\n')
         os.chmod(recorder, 0o755)
 
-        port = e2e.free_port()
+        port = harness.free_port()
         procs.append(subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env,
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        driver = e2e.Driver(port)
-        e2e.wait_for(lambda: e2e._ready(driver), "WebKitWebDriver")
+        driver = harness.Driver(port)
+        harness.wait_for(lambda: harness.driver_ready(driver), "WebKitWebDriver")
         proxy = "http://127.0.0.1:%d" % refusing.getsockname()[1]
         caps = {"capabilities": {"alwaysMatch": {
             "webkitgtk:browserOptions": {"binary": recorder, "args": [
@@ -214,7 +214,7 @@ def run_size(args, files, display):
         def watch():
             end = time.time() + 600
             while time.time() < end and "at" not in appeared:
-                if e2e.run(["xdotool", "search", "--name", e2e.TITLE], env).stdout.split():
+                if harness.run(["xdotool", "search", "--name", harness.TITLE], env).stdout.split():
                     appeared["at"] = time.time()
                     return
                 time.sleep(0.02)
@@ -222,7 +222,7 @@ def run_size(args, files, display):
         watcher = threading.Thread(target=watch, daemon=True)
         watcher.start()
         driver.session = driver.request("POST", "/session", caps, timeout=600)["sessionId"]
-        app_pid = int(e2e.wait_for(lambda: e2e._read(app_pid_file), "the app's PID"))
+        app_pid = int(harness.wait_for(lambda: harness.read_line_file(app_pid_file), "the app's PID"))
         watcher.join(timeout=600)
         with open(os.path.join(work, "fixture.txt")) as f:
             result["fixture"] = f.read().strip()
@@ -281,7 +281,7 @@ def run_size(args, files, display):
                 os.kill(app_pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
-        e2e.stop_all(procs)
+        harness.stop_all(procs)
         refusing.close()
         shutil.rmtree(work, ignore_errors=True)
 

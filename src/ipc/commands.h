@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ipc/drive_info.h"
@@ -10,6 +11,7 @@
 #include "platform/path_style.h"
 #include "platform/result.h"
 #include "shell/command_call.h"
+#include "shell/unique_function.h"
 
 namespace tindral::shell {
 class TaskRuntime;
@@ -17,33 +19,67 @@ class TaskRuntime;
 
 namespace tindral::ipc {
 
-// The six commands. Each reads its arguments from `call` and answers it
-// exactly once; command_handler picks the thread.
+// A success's JSON text and, from the writers of long lists, where its list
+// lies in the text, so that the shell can send it in pieces without reading
+// it again.
+struct CommandReply {
+  CommandReply(std::string json_text, shell::ReplyList list_bounds = {})  // NOLINT: implicit by design
+      : json(std::move(json_text)), list(std::move(list_bounds)) {}
+  std::string json;
+  shell::ReplyList list;
+};
+
+// What a command's body hands back: the JSON text of its result, which answers
+// the call as a success, or the error whose text fails it.
+class CommandResult : public Result<CommandReply> {
+ public:
+  using Result<CommandReply>::Result;
+  CommandResult(std::string json)
+      : Result<CommandReply>(CommandReply(std::move(json))) {}  // NOLINT: implicit
+};
+
+// The last part of a command that waits on the runtime's pool for blocking
+// work. `work` runs there, and what it returns answers the call; when the
+// runtime drops it unrun, the call fails with `dropped_text`.
+struct BlockingStep {
+  shell::UniqueFunction<CommandResult()> work;
+  std::string dropped_text;
+};
+
+// The six commands. Each reads its arguments from `call`, in the order the
+// page's protocol fixes, and stops at the first that fails; command_handler
+// picks the thread and answers the call once with what the command returns.
 
 // Opens the document named by `filePath` with its associated application.
 // Event-loop thread.
-void open_file(shell::CommandCall& call);
+CommandResult open_file(const shell::CommandCall& call);
 
 // Shows `filePath` selected in the file manager. Event-loop thread.
-void open_file_folder(shell::CommandCall& call);
+CommandResult open_file_folder(const shell::CommandCall& call);
 
 // Walks `scope` into the index and answers the count. Event-loop thread;
 // takes the registry's mutex for the state look-up, and the index lock
 // inside the engine's scan.
-void scan_directory(shell::CommandCall& call);
+CommandResult scan_directory(const shell::CommandCall& call);
 
 // Answers the drive roots that exist. Event-loop thread.
-void list_connected_drives(shell::CommandCall& call);
+CommandResult list_connected_drives(const shell::CommandCall& call);
 
 // Rescans the scope and answers the search. Runs inside a runtime task to
 // completion; takes the registry's mutex for the state look-up, and the
 // index lock inside the engine's calls.
-void search_files(shell::CommandCall& call);
+CommandResult search_files(const shell::CommandCall& call);
 
 // Gives `oldPath` the name `newFilename` in its own folder. Runs inside a
-// runtime task; the rename itself runs on `runtime`'s blocking pool, and the
-// reply is sent from the continuation. Takes no lock of its own.
-void auto_rename_file(shell::CommandCall call, shell::TaskRuntime& runtime);
+// runtime task, which reads and checks the arguments; the rename itself is
+// the step it returns, for the runtime's blocking pool. Takes no lock of its
+// own.
+Result<BlockingStep> auto_rename_file(const shell::CommandCall& call);
+
+// Runs `step` on `runtime`'s blocking pool and answers `call` on a worker with
+// what it returns, or with its dropped text when the runtime drops it. Takes
+// the blocking queue's lock, then (separately) the worker queue's.
+void answer_after_blocking_step(BlockingStep step, shell::CommandCall call, shell::TaskRuntime& runtime);
 
 // The drive list from `candidates` (in their order) whose `root_exists`:
 // the fixed names and sizes, or the one fallback entry when none exists.

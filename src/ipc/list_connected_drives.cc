@@ -63,12 +63,12 @@ Result<std::string> resolve_drive_scope(std::string_view scope) {
   return resolve_drive_scope(scope, platform::drive_root_candidates(), platform::kNativePathStyle);
 }
 
-void list_connected_drives(shell::CommandCall& call) {
+CommandResult list_connected_drives(const shell::CommandCall& /*call*/) {
   // The arguments are not looked at: any value, or raw bytes, answers the same.
   const std::vector<DriveInfo> drives = drive_list(
       platform::drive_root_candidates(),
       [](std::string_view root) { return platform::file_metadata(root).ok(); }, platform::kNativePathStyle);
-  call.reply(shell::Reply::success(drive_list_json(drives)));
+  return drive_list_reply(drives);
 }
 
 }  // namespace tindral::ipc

@@ -27,12 +27,14 @@ size_t plain_json_size(const SearchResult& r) {
          optional_size(r.suggested_name);
 }
 
-// The records [begin, end) of `results`, separated by commas.
-void append_records_json(std::string& out, const std::vector<SearchResult>& results, size_t begin,
-                         size_t end) {
+// The records [begin, end) of `results`, separated by commas, each one's end
+// offset in `out` appended to `ends`.
+void append_records_json(std::string& out, std::vector<size_t>& ends,
+                         const std::vector<SearchResult>& results, size_t begin, size_t end) {
   for (size_t i = begin; i < end; ++i) {
     if (i > begin) out.push_back(',');
     append_search_result_json(out, results[i]);
+    ends.push_back(out.size());
   }
 }
 
@@ -72,6 +74,10 @@ void append_search_result_json(std::string& out, const SearchResult& r) {
 }
 
 std::string search_response_json(const SearchResponse& response) {
+  return search_response_reply(response).json;
+}
+
+CommandReply search_response_reply(const SearchResponse& response) {
   std::string out;
   out += "{\"query\":";
   append_json_string(out, response.query);
@@ -84,24 +90,30 @@ std::string search_response_json(const SearchResponse& response) {
   out += ",\"latency_ms\":";
   append_json_double(out, response.latency_ms);
   out += ",\"results\":[";
+  shell::ReplyList list;
+  list.member = "\"results\"";
+  list.open = out.size() - 1;
   const std::vector<SearchResult>& results = response.results;
+  list.element_ends.reserve(results.size());
   if (results.size() <= kRecordsPerPiece) {
     size_t size = out.size() + 2;
     for (const SearchResult& r : results) size += plain_json_size(r) + 1;
     out.reserve(size);
-    append_records_json(out, results, 0, results.size());
+    append_records_json(out, list.element_ends, results, 0, results.size());
   } else {
     // An empty query's reply holds every indexed file, tens of megabytes:
     // the pieces are written side by side and joined once, in order.
     const size_t piece_count = (results.size() + kRecordsPerPiece - 1) / kRecordsPerPiece;
     std::vector<std::string> pieces(piece_count);
+    std::vector<std::vector<size_t>> piece_ends(piece_count);
     ParallelPool::global().run(piece_count, [&](size_t piece) {
       const size_t begin = piece * kRecordsPerPiece;
       const size_t end = std::min(results.size(), begin + kRecordsPerPiece);
       size_t size = 0;
       for (size_t i = begin; i < end; ++i) size += plain_json_size(results[i]) + 1;
       pieces[piece].reserve(size);
-      append_records_json(pieces[piece], results, begin, end);
+      piece_ends[piece].reserve(end - begin);
+      append_records_json(pieces[piece], piece_ends[piece], results, begin, end);
     });
     size_t size = out.size() + piece_count + 2;
     for (const std::string& piece : pieces) size += piece.size();
@@ -110,12 +122,15 @@ std::string search_response_json(const SearchResponse& response) {
     platform::advise_large_pages(out.data(), out.capacity());
     for (size_t piece = 0; piece < piece_count; ++piece) {
       if (piece > 0) out.push_back(',');
+      const size_t offset = out.size();
       out += pieces[piece];
       std::string().swap(pieces[piece]);
+      for (const size_t end : piece_ends[piece]) list.element_ends.push_back(offset + end);
     }
   }
+  list.close = out.size();
   out += "]}";
-  return out;
+  return CommandReply(std::move(out), std::move(list));
 }
 
 void append_drive_info_json(std::string& out, const DriveInfo& drive) {
@@ -134,15 +149,21 @@ void append_drive_info_json(std::string& out, const DriveInfo& drive) {
   out.push_back('}');
 }
 
-std::string drive_list_json(const std::vector<DriveInfo>& drives) {
+std::string drive_list_json(const std::vector<DriveInfo>& drives) { return drive_list_reply(drives).json; }
+
+CommandReply drive_list_reply(const std::vector<DriveInfo>& drives) {
   std::string out;
+  shell::ReplyList list;
+  list.member = "null";
   out.push_back('[');
   for (size_t i = 0; i < drives.size(); ++i) {
     if (i > 0) out.push_back(',');
     append_drive_info_json(out, drives[i]);
+    list.element_ends.push_back(out.size());
   }
+  list.close = out.size();
   out.push_back(']');
-  return out;
+  return CommandReply(std::move(out), std::move(list));
 }
 
 }  // namespace tindral::ipc

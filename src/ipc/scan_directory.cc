@@ -8,20 +8,13 @@
 
 namespace tindral::ipc {
 
-void scan_directory(shell::CommandCall& call) {
+CommandResult scan_directory(const shell::CommandCall& call) {
   const std::shared_ptr<AppEngineState> state = shell::read_managed_state<AppEngineState>(call.states());
-  Result<std::string> scope = read_string_argument(call.arguments(), "scan_directory", "scope");
-  if (!scope.ok()) {
-    call.reply(shell::Reply::failure(scope.error().text));
-    return;
-  }
-  const Result<std::string> root = resolve_drive_scope(*scope);
-  if (!root.ok()) {
-    call.reply(shell::Reply::failure(root.error().text));
-    return;
-  }
-  const uint64_t count = state->engine->scan(*root);
-  call.reply(shell::Reply::success(std::to_string(count)));
+  TINDRAL_TRY_ASSIGN(const std::string scope,
+                     read_string_argument(call.arguments(), "scan_directory", "scope"));
+  TINDRAL_TRY_ASSIGN(const std::string root, resolve_drive_scope(scope));
+  const uint64_t count = state->engine->scan(root);
+  return std::to_string(count);
 }
 
 }  // namespace tindral::ipc

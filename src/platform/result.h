@@ -61,4 +61,20 @@ class [[nodiscard]] Result<void> {
 
 }  // namespace tindral
 
+// Reads the Result of `expression`: on failure returns its Error from the
+// enclosing function (whose Result type takes an Error), otherwise moves its
+// value into `declaration`. So a chain of readers stops at its first failure,
+// without an if-block around each of them:
+//   TINDRAL_TRY_ASSIGN(std::string scope, read_string_argument(args, "scope"));
+#define TINDRAL_TRY_ASSIGN(declaration, expression) \
+  TINDRAL_TRY_ASSIGN_IMPL(TINDRAL_TRY_NAME(tindral_try_, __LINE__), declaration, expression)
+
+#define TINDRAL_TRY_ASSIGN_IMPL(result, declaration, expression) \
+  auto result = (expression);                                    \
+  if (!result.ok()) return result.error();                       \
+  declaration = std::move(result).value()
+
+#define TINDRAL_TRY_NAME(prefix, line) TINDRAL_TRY_NAME_JOIN(prefix, line)
+#define TINDRAL_TRY_NAME_JOIN(prefix, line) prefix##line
+
 #endif  // TINDRAL_PLATFORM_RESULT_H_

@@ -8,7 +8,10 @@
   // - applied to null, in the page's world, where it gives the page
   //   __TINDRAL_INTERNALS__.invoke. It never sees the key.
   // The halves meet on an event target of their own, handed over once, before
-  // any page script runs. Everything either half calls is taken here, at
+  // any page script runs. What passes on it, and between the channel half and
+  // the native side, is written down once, in the table of
+  // src/shell/gtk/reply_pieces.h.
+  // Everything either half calls is taken here, at
   // install time, so a page script that later replaces a built-in or a
   // prototype's method sees neither the key nor the calls.
   var CONNECT = "tindral-bridge-connect";
@@ -78,7 +81,7 @@
       }
       apply(then, answered, [function (answer) {
         var text = toText(answer);
-        if (text[0] === "p" || text[0] === "l") {
+        if (text[0] === "t" || text[0] === "j") {
           takePieces(text, id);
           return;
         }
@@ -88,16 +91,14 @@
       }]);
     }
 
-    // A long reply is held on the native side in pieces, asked for all at
-    // once. "p<count>:<token>": the pieces of the tagged text, joined here.
-    // "l<count>:<token>:<name>": pieces of JSON of their own, handed on in
-    // their order as they come, so the page parses one while the next is on
-    // its way; then "l<name>" tells the page where its list goes.
+    // A long reply's pieces, asked for all at once. Text pieces are joined
+    // here; JSON pieces are handed on in their order as they come, so that
+    // the page parses one while the next is on its way.
     function takePieces(head, id) {
       var colon = apply(indexOf, head, [":"]);
       var count = +apply(slice, head, [1, colon]);
       var token = apply(slice, head, [colon + 1]);
-      var list = head[0] === "l";
+      var list = head[0] === "j";
       var name = null;
       if (list) {
         var second = apply(indexOf, token, [":"]);
@@ -122,7 +123,7 @@
           send(connected, "part", pieces[next], id);
           pieces[next++] = null;
         }
-        if (next === count) send(connected, "reply", "l" + name, id);
+        if (next === count) send(connected, "parts-end", name, id);
       }
       function ask(index) {
         var answered;
@@ -243,13 +244,18 @@
     return value;
   }
 
-  function onReply(event) {
+  // Takes the call that `event` answers out of the calls waiting.
+  function answeredCall(event) {
     var id = apply(idOf, event, []);
     var call = pending[id];
+    if (call !== undefined) delete pending[id];
+    return call;
+  }
+
+  // The whole reply: "s" + the JSON text of the value, or "e" + the error.
+  function onReply(event) {
+    var call = answeredCall(event);
     if (call === undefined) return;
-    delete pending[id];
-    // "s" + JSON text of the value, "l" + the name of a long reply's list
-    // once its parts have come, or "e" + the error text.
     var text = toText(apply(dataOf, event, []));
     if (text[0] === "e") {
       call.reject(apply(slice, text, [1]));
@@ -257,14 +263,24 @@
     }
     var value;
     try {
-      if (text[0] === "l") {
-        if (call.error !== null) throw call.error;
-        value = assemble(call, apply(slice, text, [1]));
-      } else if (text[0] === "s") {
-        value = parse(apply(slice, text, [1]));
-      } else {
-        throw "the reply could not be read";
-      }
+      if (text[0] !== "s") throw "the reply could not be read";
+      value = parse(apply(slice, text, [1]));
+    } catch (error) {
+      call.reject(errorText(error));
+      return;
+    }
+    call.resolve(value);
+  }
+
+  // Every part has come: the data names the member that holds the list.
+  function onPartsEnd(event) {
+    var call = answeredCall(event);
+    if (call === undefined) return;
+    var value;
+    try {
+      if (call.error !== null) throw call.error;
+      if (call.count === 0) throw "the reply could not be read";
+      value = assemble(call, toText(apply(dataOf, event, [])));
     } catch (error) {
       call.reject(errorText(error));
       return;
@@ -311,6 +327,7 @@
 
   apply(addListener, port, ["reply", onReply]);
   apply(addListener, port, ["part", onPart]);
+  apply(addListener, port, ["parts-end", onPartsEnd]);
   apply(addListener, port, ["connected", onConnected]);
   // The channel's side may come second: it says so, and this side connects.
   apply(addListener, doc, [READY, connect]);

@@ -7,13 +7,14 @@
 
 namespace tindral::shell {
 
-// Shared between the call and the dispatch, which answers a call that the
-// handler declined.
+// The reply side of a call. It moves with the call, so a moved-from call has
+// none.
 struct CommandCall::Channel {
   explicit Channel(Responder r) : responder(std::move(r)) {}
 
   // Delivers `reply` unless the call was answered already; returns whether it
-  // did. Lock-free: the flag is claimed with one exchange.
+  // did. Lock-free: the flag is claimed with one exchange, so answered() may
+  // be read from another thread while the call is answered.
   bool answer_once(Reply reply) {
     if (answered.exchange(true, std::memory_order_acq_rel)) return false;
     responder(std::move(reply));
@@ -30,7 +31,7 @@ CommandCall::CommandCall(std::string command, CallArguments arguments, CallOrigi
       arguments_(std::move(arguments)),
       origin_(std::move(origin)),
       states_(std::move(states)),
-      channel_(std::make_shared<Channel>(std::move(responder))) {}
+      channel_(std::make_unique<Channel>(std::move(responder))) {}
 
 CommandCall::CommandCall(CommandCall&&) noexcept = default;
 CommandCall& CommandCall::operator=(CommandCall&&) noexcept = default;
@@ -42,8 +43,6 @@ void CommandCall::reply(Reply reply) {
     platform::fatal("command `" + command_ + "` was answered twice");
   }
 }
-
-bool CommandCall::answer_once(Channel& channel, Reply reply) { return channel.answer_once(std::move(reply)); }
 
 bool CommandCall::answered() const {
   return channel_ != nullptr && channel_->answered.load(std::memory_order_acquire);

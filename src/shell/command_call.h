@@ -18,15 +18,32 @@ class StateRegistry;
 // byte buffer.
 using CallArguments = std::variant<nlohmann::json, std::vector<uint8_t>>;
 
+// Where a success's list lies in its JSON text, as the writer of the text
+// knows it: a shell that sends a long reply in pieces cuts it between the
+// list's elements without reading the text again.
+struct ReplyList {
+  std::string member;  // the JSON text of the root member that holds the list, or "null" for the root
+  size_t open = 0;     // the offset of the list's '['
+  size_t close = 0;    // the offset of its ']'
+  // The offset just past each element: the first starts at open + 1, each
+  // later one after the comma that follows the one before.
+  std::vector<size_t> element_ends;
+};
+
 // How a call is answered. A success carries the JSON text of the result; a
 // failure carries the error text, which the page receives as its error.
 struct Reply {
   enum class Kind { kSuccess, kFailure };
   Kind kind;
   std::string payload;
+  // A success's longest list, when its writer gives it; no element ends
+  // when it does not.
+  ReplyList list;
 
-  static Reply success(std::string json_text) { return {Kind::kSuccess, std::move(json_text)}; }
-  static Reply failure(std::string error_text) { return {Kind::kFailure, std::move(error_text)}; }
+  static Reply success(std::string json_text, ReplyList list = {}) {
+    return {Kind::kSuccess, std::move(json_text), std::move(list)};
+  }
+  static Reply failure(std::string error_text) { return {Kind::kFailure, std::move(error_text), {}}; }
 };
 
 // Where a call comes from, as the page bridge established it.
@@ -62,17 +79,12 @@ class CommandCall {
 
  private:
   struct Channel;
-  // Answers through `channel` unless the call was answered already; returns
-  // whether it did. How the dispatch fails a call that the handler declined.
-  static bool answer_once(Channel& channel, Reply reply);
 
   std::string command_;
   CallArguments arguments_;
   CallOrigin origin_;
   std::shared_ptr<StateRegistry> states_;
-  std::shared_ptr<Channel> channel_;
-
-  friend class Dispatcher;
+  std::unique_ptr<Channel> channel_;
 };
 
 // Answers `call` once; the form the command layer uses.

@@ -9,10 +9,10 @@
 
 namespace tindral::shell {
 
-// The single handler of the application's own commands. It takes the call
-// and returns true when it knows the command (it then answers, or hands the
-// call to a task that will); false leaves the call unanswered.
-using CommandHandler = std::function<bool(CommandCall)>;
+// The single handler of the application's own commands. It returns true when
+// it knows the command: it has then answered the call, or moved it into a task
+// that will. False means it left the call untouched and unanswered.
+using CommandHandler = std::function<bool(CommandCall&)>;
 
 // Where calls to plugin commands go; it answers every call it receives.
 using PluginRouter = std::function<void(CommandCall)>;

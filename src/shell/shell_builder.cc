@@ -26,7 +26,7 @@ std::string draw_key() {
 ShellBuilder::ShellBuilder()
     : key_(draw_key()),
       states_(std::make_shared<StateRegistry>()),
-      handler_([](CommandCall) { return false; }) {}
+      handler_([](CommandCall&) { return false; }) {}
 
 ShellBuilder& ShellBuilder::register_plugin(std::unique_ptr<Plugin> plugin) {
   plugins_.add(std::move(plugin));

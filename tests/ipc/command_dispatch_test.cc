@@ -39,9 +39,11 @@ TEST(CommandNameTest, PluginNamesNeverReachTheHandler) {
 
 TEST(CommandHandlerTest, DeclinesUnknownNamesWithoutAnswering) {
   auto box = std::make_shared<tindral::testing::ReplyBox>();
-  EXPECT_FALSE(
-      command_handler(tindral::testing::make_call("Open_file", json::object(), engine_states(), box)));
+  shell::CommandCall declined =
+      tindral::testing::make_call("Open_file", json::object(), engine_states(), box);
+  EXPECT_FALSE(command_handler(declined));
   EXPECT_EQ(box->count(), 0u);
+  EXPECT_FALSE(declined.answered());
 }
 
 TEST(CommandHandlerTest, InlineCommandsAnswerOnTheCallingThreadTasksElsewhere) {

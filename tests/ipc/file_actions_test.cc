@@ -211,10 +211,12 @@ TEST(AutoRenameTest, UndeliveredBlockingWorkFailsAndTouchesNothing) {
   shell::TaskRuntime runtime(/*workers=*/1, /*max_blocking_threads=*/1);
   runtime.shutdown();
   auto box = std::make_shared<tindral::testing::ReplyBox>();
-  auto_rename_file(tindral::testing::make_call("auto_rename_file",
-                                               json{{"oldPath", text_of(old_path)}, {"newFilename", "b.txt"}},
-                                               engine_states(), box),
-                   runtime);
+  shell::CommandCall rename_call = tindral::testing::make_call(
+      "auto_rename_file", json{{"oldPath", text_of(old_path)}, {"newFilename", "b.txt"}}, engine_states(),
+      box);
+  Result<BlockingStep> step = auto_rename_file(rename_call);
+  ASSERT_TRUE(step.ok()) << step.error().text;
+  answer_after_blocking_step(std::move(step).value(), std::move(rename_call), runtime);
   EXPECT_EQ(box->wait().payload, "Failed to rename file on disk: background task failed");
   EXPECT_EQ(read_file(old_path), "a");
   EXPECT_FALSE(std::filesystem::exists(folder / "b.txt"));

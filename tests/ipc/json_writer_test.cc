@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -212,12 +213,32 @@ TEST(ReplyJsonTest, PresentOptionalsAndNonFiniteScore) {
   EXPECT_TRUE(parsed["match_score"].is_null());
 }
 
+// Where the reply says its list lies: the brackets, and each element's end
+// just past that element's own JSON, for `elements` written one by one.
+void expect_list_at(const CommandReply& reply, const std::string& member,
+                    const std::vector<std::string>& elements, const std::string& what) {
+  const shell::ReplyList& list = reply.list;
+  EXPECT_EQ(list.member, member) << what;
+  ASSERT_EQ(list.element_ends.size(), elements.size()) << what;
+  ASSERT_LT(list.close, reply.json.size()) << what;
+  EXPECT_EQ(reply.json[list.open], '[') << what;
+  EXPECT_EQ(reply.json[list.close], ']') << what;
+  size_t start = list.open + 1;
+  for (size_t i = 0; i < elements.size(); ++i) {
+    ASSERT_EQ(reply.json.substr(start, list.element_ends[i] - start), elements[i])
+        << what << ", element " << i;
+    start = list.element_ends[i] + 1;
+  }
+  EXPECT_EQ(elements.empty() ? list.open + 1 : list.element_ends.back(), list.close) << what;
+}
+
 // A long result list is written in pieces that are joined afterwards: the
 // reply must equal the records written one after another, commas at the
-// joins included, for lengths around a piece's size.
+// joins included, for lengths around a piece's size, and say where each
+// record lies.
 TEST(ReplyJsonTest, ManyResultsEqualTheRecordsWrittenOneByOne) {
-  for (const size_t count :
-       {size_t{511}, size_t{512}, size_t{513}, size_t{1024}, size_t{1537}, size_t{20000}}) {
+  for (const size_t count : {size_t{0}, size_t{1}, size_t{511}, size_t{512}, size_t{513}, size_t{1024},
+                             size_t{1537}, size_t{20000}}) {
     SearchResponse response;
     response.query = "";
     response.scope = "/";
@@ -225,17 +246,22 @@ TEST(ReplyJsonTest, ManyResultsEqualTheRecordsWrittenOneByOne) {
     response.match_count = count;
     std::string expected = R"({"query":"","scope":"/","total_scanned":)" + std::to_string(count) +
                            R"(,"match_count":)" + std::to_string(count) + R"(,"latency_ms":0.0,"results":[)";
+    std::vector<std::string> records;
     for (size_t i = 0; i < count; ++i) {
       SearchResult r = sample_result();
       r.id = std::to_string(i);
       r.file_path = "/d\xFF/" + std::to_string(i) + (i % 7 == 0 ? "\"q\n" : "");
       if (i % 5 == 0) r.client_name = "c" + std::to_string(i);
       if (i > 0) expected.push_back(',');
-      append_search_result_json(expected, r);
+      append_search_result_json(records.emplace_back(), r);
+      expected += records.back();
       response.results.push_back(std::move(r));
     }
     expected += "]}";
     EXPECT_EQ(search_response_json(response), expected) << count << " results";
+    const CommandReply reply = search_response_reply(response);
+    EXPECT_EQ(reply.json, expected) << count << " results";
+    expect_list_at(reply, "\"results\"", records, std::to_string(count) + " results");
   }
 }
 
@@ -248,6 +274,10 @@ TEST(ReplyJsonTest, DriveListEscapesTheBackslashAndKeepsTheEmDash) {
       "\"free_space_gb\":512},{\"letter\":\"X:\\\\\",\"name\":\"absent sizes\",\"total_space_gb\":null,"
       "\"free_space_gb\":null}]");
   EXPECT_EQ(drive_list_json({}), "[]");
+  std::vector<std::string> entries(2);
+  for (size_t i = 0; i < drives.size(); ++i) append_drive_info_json(entries[i], drives[i]);
+  expect_list_at(drive_list_reply(drives), "null", entries, "two drives");
+  expect_list_at(drive_list_reply({}), "null", {}, "no drive");
 }
 
 }  // namespace

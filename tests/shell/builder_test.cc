@@ -189,7 +189,7 @@ class PageMessageTest : public ::testing::Test {
     ShellBuilder builder;
     key_ = builder.key();
     builder.register_plugin(plugin("dialog", &log_));
-    builder.set_command_handler([this](CommandCall call) {
+    builder.set_command_handler([this](CommandCall& call) {
       log_.push_back("handler " + call.command());
       if (call.command() != "list_connected_drives") return false;
       const auto* args = std::get_if<json>(&call.arguments());
@@ -369,7 +369,7 @@ TEST(PluginCallTest, AGrantedCallReachesItsPluginAndNothingElseDoes) {
   ShellBuilder builder;
   const std::string key = builder.key();
   builder.register_plugin(plugin("dialog", &log));
-  builder.set_command_handler([&log](CommandCall call) {
+  builder.set_command_handler([&log](CommandCall& call) {
     log.push_back("handler " + call.command());
     return false;
   });
@@ -428,7 +428,7 @@ TEST_F(PageMessageTest, AReplyFromAWorkerIsCompletedOnTheLoop) {
   ShellBuilder builder;
   const std::string key = builder.key();
   std::thread worker;
-  builder.set_command_handler([&worker](CommandCall call) {
+  builder.set_command_handler([&worker](CommandCall& call) {
     worker = std::thread([c = std::move(call)]() mutable { c.reply(Reply::success("1")); });
     return true;
   });

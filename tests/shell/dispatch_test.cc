@@ -46,7 +46,7 @@ TEST(DispatchTest, RoutesByPrefixAndFailsDeclinedCalls) {
     Recorder rec;
     dispatch(
         make_call(row.command, rec),
-        [&](CommandCall call) {
+        [&](CommandCall& call) {
           rec.handled.push_back(call.command());
           if (row.handler_accepts) call.reply(Reply::success("null"));
           return row.handler_accepts;
@@ -72,7 +72,7 @@ TEST(DispatchTest, AcceptedCallMayBeAnsweredLaterFromElsewhere) {
   std::optional<CommandCall> kept;
   dispatch(
       make_call("search_files", rec),
-      [&](CommandCall call) {
+      [&](CommandCall& call) {
         kept.emplace(std::move(call));
         return true;
       },

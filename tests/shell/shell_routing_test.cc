@@ -32,7 +32,7 @@ TEST(ShellRouting, TheGrantsDecideWhatReachesPluginsAndOwnCommandsNeedNone) {
   for (const char* name : {"dialog", "fs", "updater", "process"}) {
     builder.register_plugin(std::make_unique<RecordingPlugin>(name, &log));
   }
-  builder.set_command_handler([&log](CommandCall call) {
+  builder.set_command_handler([&log](CommandCall& call) {
     if (call.command() != "search_files") return false;
     log.push_back("handler " + call.command());
     call.reply(Reply::success("[]"));

@@ -15,7 +15,7 @@
 #include "platform/system.h"
 #include "shell/application_context.h"
 #include "shell/gtk/asset_scheme.h"
-#include "shell/gtk/reply_value.h"
+#include "shell/gtk/reply_pieces.h"
 
 namespace tindral::shell::gtk {
 namespace {
@@ -44,10 +44,6 @@ void post_to_loop(std::function<void()> work) {
   g_idle_add_full(G_PRIORITY_DEFAULT, &run_posted, new std::function<void()>(std::move(work)),
                   &delete_posted);
 }
-
-// The text of the bridge's requests for a piece of a held reply (see
-// reply_value.h). No command call starts so: those are JSON objects.
-constexpr std::string_view kPieceRequest = "piece:";
 
 // One window with its web view.
 struct WebWindow {
@@ -214,7 +210,7 @@ gboolean GtkEventLoop::on_message(WebKitUserContentManager*, JSCValue* value, We
     JSCValue* piece =
         piece_to_js_value(js, std::string_view(message).substr(kPieceRequest.size()), *w->replies);
     if (piece == nullptr) {
-      webkit_script_message_reply_return_error_message(reply, "no such piece of a reply");
+      webkit_script_message_reply_return_error_message(reply, kNoSuchPiece);
       return TRUE;
     }
     webkit_script_message_reply_return_value(reply, piece);

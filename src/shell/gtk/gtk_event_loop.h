@@ -9,7 +9,7 @@
 
 #include "platform/result.h"
 #include "shell/event_loop.h"
-#include "shell/gtk/reply_value.h"
+#include "shell/gtk/reply_pieces.h"
 
 namespace tindral::shell::gtk {
 
@@ -32,7 +32,7 @@ struct GtkShellOptions {
   // Only the test launcher sets it.
   std::string key_file_for_testing;
   // Replies longer than this reach the bridge in pieces of this size (see
-  // reply_value.h). The test launcher makes it small, so that the end-to-end
+  // reply_pieces.h). The test launcher makes it small, so that the end-to-end
   // test's replies go the way of a whole drive's.
   size_t reply_piece_bytes = kReplyPieceBytes;
 };

@@ -1,4 +1,4 @@
-#include "shell/gtk/reply_value.h"
+#include "shell/gtk/reply_pieces.h"
 
 #include <glib.h>
 #include <jsc/jsc.h>
@@ -32,59 +32,6 @@ std::string random_token() {
   return token;
 }
 
-// A reader of valid JSON's structure: positions only, no values.
-class JsonShape {
- public:
-  explicit JsonShape(std::string_view json) : json_(json) {}
-
-  size_t skip_space(size_t pos) const {
-    while (pos < json_.size() && is_space(json_[pos])) ++pos;
-    return pos;
-  }
-
-  // The position after the value that starts at `pos`.
-  size_t skip_value(size_t pos) const {
-    if (pos >= json_.size()) return json_.size();
-    const char c = json_[pos];
-    if (c == '"') return skip_string(pos);
-    if (c != '{' && c != '[') {
-      while (pos < json_.size() && json_[pos] != ',' && json_[pos] != ']' && json_[pos] != '}' &&
-             !is_space(json_[pos])) {
-        ++pos;
-      }
-      return pos;
-    }
-    size_t depth = 0;
-    while (pos < json_.size()) {
-      const char d = json_[pos];
-      if (d == '"') {
-        pos = skip_string(pos);
-        continue;
-      }
-      if (d == '{' || d == '[') ++depth;
-      if ((d == '}' || d == ']') && --depth == 0) return pos + 1;
-      ++pos;
-    }
-    return json_.size();
-  }
-
- private:
-  static bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-
-  size_t skip_string(size_t pos) const {
-    for (++pos; pos < json_.size(); ++pos) {
-      if (json_[pos] == '\\') {
-        ++pos;
-      } else if (json_[pos] == '"') {
-        return pos + 1;
-      }
-    }
-    return json_.size();
-  }
-
-  std::string_view json_;
-};
-
 }  // namespace
 
 std::vector<size_t> piece_ends(std::string_view text, size_t piece_bytes) {
@@ -106,59 +53,34 @@ std::vector<size_t> piece_ends(std::string_view text, size_t piece_bytes) {
   return ends;
 }
 
-std::optional<ListCut> cut_list(std::string_view json, size_t piece_bytes) {
-  const JsonShape shape(json);
-  const size_t root = shape.skip_space(0);
-  if (root >= json.size()) return std::nullopt;
-  ListCut cut;
-  size_t end = 0;
-  if (json[root] == '[') {
-    cut.name = "null";
-    cut.open = root;
-    end = shape.skip_value(root);
-  } else if (json[root] == '{') {
-    // The longest array among the root's members.
-    size_t pos = shape.skip_space(root + 1);
-    while (pos < json.size() && json[pos] == '"') {
-      const size_t key = pos;
-      const size_t key_end = shape.skip_value(pos);
-      pos = shape.skip_space(key_end);
-      if (pos >= json.size() || json[pos] != ':') return std::nullopt;
-      const size_t value = shape.skip_space(pos + 1);
-      const size_t value_end = shape.skip_value(value);
-      if (value < json.size() && json[value] == '[' && value_end - value > end - cut.open) {
-        cut.name = std::string(json.substr(key, key_end - key));
-        cut.open = value;
-        end = value_end;
-      }
-      pos = shape.skip_space(value_end);
-      if (pos < json.size() && json[pos] == ',') pos = shape.skip_space(pos + 1);
-    }
-    if (cut.name.empty()) return std::nullopt;
-  } else {
-    return std::nullopt;
+bool list_fits(std::string_view json, const ReplyList& list) {
+  if (list.open >= list.close || list.close >= json.size() || json[list.open] != '[' ||
+      json[list.close] != ']') {
+    return false;
   }
-  if (end == 0 || end > json.size() || json[end - 1] != ']') return std::nullopt;
-  cut.close = end - 1;
+  size_t start = list.open + 1;
+  for (size_t i = 0; i < list.element_ends.size(); ++i) {
+    const size_t end = list.element_ends[i];
+    const bool last = i + 1 == list.element_ends.size();
+    if (end <= start || end > list.close || (last ? end != list.close : json[end] != ',')) return false;
+    start = end + 1;
+  }
+  return true;
+}
 
-  size_t run_first = std::string::npos;
-  size_t run_last = 0;
-  for (size_t pos = shape.skip_space(cut.open + 1); pos < cut.close;) {
-    const size_t element_end = shape.skip_value(pos);
-    if (element_end > cut.close || element_end == pos) return std::nullopt;
-    if (run_first == std::string::npos) {
-      run_first = pos;
-    } else if (element_end - run_first > piece_bytes) {
-      cut.runs.emplace_back(run_first, run_last);
-      run_first = pos;
+std::vector<std::pair<size_t, size_t>> list_runs(const ReplyList& list, size_t piece_bytes) {
+  std::vector<std::pair<size_t, size_t>> runs;
+  size_t run_first = list.open + 1;
+  size_t run_last = run_first;
+  for (const size_t end : list.element_ends) {
+    if (run_last > run_first && end - run_first > piece_bytes) {
+      runs.emplace_back(run_first, run_last);
+      run_first = run_last + 1;
     }
-    run_last = element_end;
-    pos = shape.skip_space(element_end);
-    if (pos < cut.close && json[pos] == ',') pos = shape.skip_space(pos + 1);
+    run_last = end;
   }
-  if (run_first == std::string::npos) return std::nullopt;
-  cut.runs.emplace_back(run_first, run_last);
-  return cut;
+  if (run_last > run_first) runs.emplace_back(run_first, run_last);
+  return runs;
 }
 
 std::string PendingReplies::keep(Held held) {
@@ -178,15 +100,15 @@ std::string PendingReplies::hold(std::string text) {
     start = end;
   }
   held.text = std::move(text);
-  return "p" + keep(std::move(held));
+  return "t" + keep(std::move(held));
 }
 
-std::string PendingReplies::hold(std::string json, const ListCut& cut) {
+std::string PendingReplies::hold(std::string json, const ReplyList& list) {
   Held held;
-  held.pieces.push_back({0, cut.open + 1, false, cut.close});
-  for (const auto& [first, last] : cut.runs) held.pieces.push_back({first, last, true});
+  held.pieces.push_back({0, list.open + 1, false, list.close});
+  for (const auto& [first, last] : list_runs(list, piece_bytes_)) held.pieces.push_back({first, last, true});
   held.text = std::move(json);
-  return "l" + keep(std::move(held)) + ":" + cut.name;
+  return "j" + keep(std::move(held)) + ":" + list.member;
 }
 
 bool PendingReplies::take(std::string_view request, const std::function<void(std::string_view)>& use) {
@@ -222,11 +144,12 @@ bool PendingReplies::take(std::string_view request, const std::function<void(std
 }
 
 JSCValue* reply_to_js_value(JSCContext* context, Reply reply, PendingReplies& pending) {
-  if (reply.kind == Reply::Kind::kSuccess && reply.payload.size() >= pending.piece_bytes()) {
-    if (std::optional<ListCut> cut = cut_list(reply.payload, pending.piece_bytes())) {
-      const std::string answer = pending.hold(std::move(reply.payload), *cut);
-      return jsc_value_new_string(context, answer.c_str());
-    }
+  // A list that does not fit its text would give the page pieces that are
+  // not JSON; the text pieces carry such a reply whole.
+  if (reply.kind == Reply::Kind::kSuccess && reply.payload.size() >= pending.piece_bytes() &&
+      !reply.list.element_ends.empty() && list_fits(reply.payload, reply.list)) {
+    const std::string answer = pending.hold(std::move(reply.payload), reply.list);
+    return jsc_value_new_string(context, answer.c_str());
   }
   auto* text = new std::string(std::move(reply.payload));
   // In place: a JSON writer leaves spare capacity behind its text, so this

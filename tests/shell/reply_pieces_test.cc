@@ -1,4 +1,4 @@
-#include "shell/gtk/reply_value.h"
+#include "shell/gtk/reply_pieces.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -80,7 +80,7 @@ TEST(PendingReplies, EachPieceIsTakenOnceInAnyOrder) {
   PendingReplies pending(4);
   const std::string text = "s0123456789";  // pieces "s012", "3456", "789"
   const std::string answer = pending.hold(text);
-  ASSERT_EQ(answer.substr(0, 3), "p3:");
+  ASSERT_EQ(answer.substr(0, 3), "t3:");
   const std::string token = answer.substr(3);
   EXPECT_EQ(token.size(), 32u);
 
@@ -120,7 +120,7 @@ TEST(ReplyToJsValue, ShortRepliesAreOneTaggedString) {
   g_object_unref(context);
 }
 
-// What the page makes of a list cut's pieces: piece 0 with its list empty,
+// What the page makes of a list's JSON pieces: piece 0 with its list empty,
 // then every other piece's elements appended to that list.
 nlohmann::json put_together(const std::vector<std::string>& pieces, const std::string& name) {
   nlohmann::json list = nlohmann::json::array();
@@ -137,7 +137,7 @@ nlohmann::json put_together(const std::vector<std::string>& pieces, const std::s
   return value;
 }
 
-// The pieces a held list cut gives, taken in order.
+// The pieces a held list gives, taken in order.
 std::vector<std::string> take_all(PendingReplies& pending, const std::string& answer) {
   const size_t colon = answer.find(':');
   const size_t count = std::stoul(answer.substr(1, colon - 1));
@@ -150,68 +150,111 @@ std::vector<std::string> take_all(PendingReplies& pending, const std::string& an
   return pieces;
 }
 
-TEST(CutList, EveryPieceParsesAndTogetherTheyAreTheWhole) {
-  struct Case {
-    const char* name;
-    std::string json;
-    std::string list;  // the member's name as JSON, or "null" for the root
-  };
-  std::string rows;
-  for (int i = 0; i < 60; ++i) {
-    rows += std::string(i == 0 ? "" : ",") + "{\"id\":\"" + std::to_string(i) +
-            "\",\"p\":\"a]b[c,d}{\\\"e\\\\\",\"n\":[1,[2,{\"x\":\"]\"}]],\"s\":\"caf\xC3\xA9\"}";
+// A JSON text with a list as a reply writer writes it: `head`, then the
+// elements separated by commas, then `tail`, and where the list lies.
+struct Written {
+  std::string json;
+  ReplyList list;
+};
+Written write_list(const std::string& member, const std::string& head,
+                   const std::vector<std::string>& elements, const std::string& tail) {
+  Written w;
+  w.list.member = member;
+  w.json = head + "[";
+  w.list.open = w.json.size() - 1;
+  for (size_t i = 0; i < elements.size(); ++i) {
+    if (i > 0) w.json += ",";
+    w.json += elements[i];
+    w.list.element_ends.push_back(w.json.size());
   }
-  const Case cases[] = {
-      {"the root is the list", "[" + rows + "]", "null"},
-      {"the longest member list, not the first", "{\"a\":[1,2],\"results\":[" + rows + "],\"z\":{\"q\":[3]}}",
-       "\"results\""},
-      {"spaces between the parts", " { \"k\" : \"v\" ,\n \"rows\" : [ " + rows + " ] , \"n\" : null } ",
-       "\"rows\""},
-      {"an escaped quote in the member's name", "{\"a\\\"b\":[" + rows + "]}", "\"a\\\"b\""},
-      {"scalar elements", "[1, -2.5e3, true, null, \"x\", false, 7]", "null"},
+  w.list.close = w.json.size();
+  w.json += "]" + tail;
+  return w;
+}
+
+TEST(ListPieces, EveryPieceParsesAndTogetherTheyAreTheWhole) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < 60; ++i) {
+    rows.push_back("{\"id\":\"" + std::to_string(i) +
+                   "\",\"p\":\"a]b[c,d}{\\\"e\\\\\",\"n\":[1,[2,{\"x\":\"]\"}]],\"s\":\"caf\xC3\xA9\"}");
+  }
+  const struct {
+    const char* name;
+    Written written;
+  } cases[] = {
+      {"the root is the list", write_list("null", "", rows, "")},
+      {"a member list between others",
+       write_list("\"results\"", "{\"a\":[1,2],\"results\":", rows, ",\"z\":[3]}")},
+      {"an escaped quote in the member's name", write_list("\"a\\\"b\"", "{\"a\\\"b\":", rows, "}")},
+      {"scalar elements", write_list("null", "", {"1", "-2.5e3", "true", "null", "\"x\"", "false", "7"}, "")},
+      {"one element", write_list("\"r\"", "{\"r\":", {rows[0]}, "}")},
   };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
+    const Written& w = c.written;
+    ASSERT_TRUE(list_fits(w.json, w.list)) << c.name;
     for (size_t piece_bytes : {size_t{1}, size_t{40}, size_t{300}, size_t{100000}}) {
-      const std::optional<ListCut> cut = cut_list(c.json, piece_bytes);
-      ASSERT_TRUE(cut.has_value()) << c.name;
-      EXPECT_EQ(cut->name, c.list) << c.name;
-      for (const auto& [first, last] : cut->runs) {
+      for (const auto& [first, last] : list_runs(w.list, piece_bytes)) {
         // A run longer than a piece holds one element.
         if (last - first > piece_bytes) {
-          EXPECT_TRUE(nlohmann::json::parse("[" + c.json.substr(first, last - first) + "]").size() == 1)
+          EXPECT_EQ(nlohmann::json::parse("[" + w.json.substr(first, last - first) + "]").size(), 1u)
               << c.name << " " << piece_bytes;
         }
       }
       PendingReplies pending(piece_bytes);
-      const std::string answer = pending.hold(c.json, *cut);
-      EXPECT_EQ(answer.substr(answer.rfind(':') + 1), c.list) << c.name;
-      EXPECT_EQ(put_together(take_all(pending, answer), c.list), nlohmann::json::parse(c.json))
+      const std::string answer = pending.hold(w.json, w.list);
+      EXPECT_EQ(answer.substr(answer.rfind(':') + 1), w.list.member) << c.name;
+      EXPECT_EQ(put_together(take_all(pending, answer), w.list.member), nlohmann::json::parse(w.json))
           << c.name << " " << piece_bytes;
       EXPECT_EQ(pending.size(), 0u);
     }
   }
 }
 
-TEST(CutList, NothingToCut) {
-  for (const std::string json : {"", "  ", "\"a long string\"", "42", "{}", "[]", "[ ]", "{\"a\":[],\"b\":1}",
-                                 "{\"a\":{\"b\":[1,2,3]}}"}) {
-    EXPECT_FALSE(cut_list(json, 4).has_value()) << json;
+TEST(ListPieces, AListThatDoesNotFitItsTextIsRefused) {
+  const Written w = write_list("null", "{\"a\":", {"1", "22", "333"}, "}");
+  const struct {
+    const char* name;
+    void (*spoil)(ReplyList&);
+  } cases[] = {
+      {"open not at a bracket", [](ReplyList& l) { ++l.open; }},
+      {"close not at a bracket", [](ReplyList& l) { --l.close; }},
+      {"close past the text", [](ReplyList& l) { l.close = 1000; }},
+      {"an end inside an element", [](ReplyList& l) { --l.element_ends[1]; }},
+      {"the last end short of the close", [](ReplyList& l) { l.element_ends.pop_back(); }},
+      {"ends out of order", [](ReplyList& l) { std::swap(l.element_ends[0], l.element_ends[1]); }},
+  };
+  for (const auto& c : cases) {
+    ReplyList list = w.list;
+    c.spoil(list);
+    EXPECT_FALSE(list_fits(w.json, list)) << c.name;
   }
+  // Such a reply still arrives whole, as text pieces.
+  JSCContext* context = jsc_context_new();
+  PendingReplies pending(4);
+  ReplyList spoilt = w.list;
+  --spoilt.element_ends[1];
+  const std::string answer = js_text(reply_to_js_value(context, Reply::success(w.json, spoilt), pending));
+  EXPECT_EQ(answer[0], 't') << answer;
+  pending.clear();
+  g_object_unref(context);
 }
 
 TEST(ReplyToJsValue, LongRepliesArriveWholeThroughTheirPieces) {
   JSCContext* context = jsc_context_new();
   PendingReplies pending(64);
-  std::string list = "{\"query\":\"\xE2\x82\xAC\",\"results\":[";
-  for (int i = 0; i < 200; ++i) list += "\"caf\xC3\xA9 " + std::to_string(i) + " \xF0\x9F\x98\x80\",";
-  list.back() = ']';
-  list += "}";
-  // No list to cut: the tagged text in pieces, joined.
+  std::vector<std::string> elements;
+  for (int i = 0; i < 200; ++i)
+    elements.push_back("\"caf\xC3\xA9 " + std::to_string(i) + " \xF0\x9F\x98\x80\"");
+  const Written written =
+      write_list("\"results\"", "{\"query\":\"\xE2\x82\xAC\",\"results\":", elements, "}");
+  const std::string& list = written.json;
+  // No list given: the tagged text in pieces, joined.
   const std::string text = "\"" + std::string(300, 'x') + "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"";
 
   for (const std::string& payload : {list, text}) {
-    const std::string answer = js_text(reply_to_js_value(context, Reply::success(payload), pending));
-    ASSERT_TRUE(answer[0] == (payload == list ? 'l' : 'p')) << answer;
+    const Reply reply = payload == list ? Reply::success(payload, written.list) : Reply::success(payload);
+    const std::string answer = js_text(reply_to_js_value(context, reply, pending));
+    ASSERT_TRUE(answer[0] == (payload == list ? 'j' : 't')) << answer;
     const size_t colon = answer.find(':');
     const size_t count = std::stoul(answer.substr(1, colon - 1));
     const std::string token = answer.substr(colon + 1, answer.find(':', colon + 1) - colon - 1);
@@ -233,7 +276,7 @@ TEST(ReplyToJsValue, LongRepliesArriveWholeThroughTheirPieces) {
   }
   // A failure is never cut, however long.
   const std::string error(200, 'e');
-  EXPECT_EQ(js_text(reply_to_js_value(context, Reply::failure(error), pending))[0], 'p');
+  EXPECT_EQ(js_text(reply_to_js_value(context, Reply::failure(error), pending))[0], 't');
   pending.clear();
   g_object_unref(context);
 }
