@@ -213,7 +213,7 @@ describe('a list of 2,000,000 results', () => {
   it('maps the bounded box onto the whole list: the top, the middle and the end', async () => {
     const hud = await withManyRows();
     const top = await drawn(hud);
-    assert.ok(top.scrollHeight < 33_000_000, `the box stays below the clamp: ${top.scrollHeight}`);
+    assert.ok(top.scrollHeight < 16_000_000, `the box stays below the height WebKit paints: ${top.scrollHeight}`);
     assert.equal(top.rows[0].name, 'file0.pdf');
     assertCoversView(top, 'at the top');
     await checkActions(hud, 'file0.pdf', 'the first row');

@@ -15,9 +15,10 @@ const ESTIMATED_ROW_HEIGHT_PX = 56.5;
 // an arrow key finds its row already there.
 const OVERSCAN_ROWS = 8;
 // WebKit and Chromium both clamp an element's height near 33.5 M px, which a
-// list of some 550,000 rows reaches. A taller list is drawn in a box of this
-// height, and its scroll position is mapped onto the whole list.
-const MAX_BODY_HEIGHT_PX = 30_000_000;
+// list of some 550,000 rows reaches, and WebKit paints nothing much below
+// 16 M px (at 15 M it still does, at 30 M not). A taller list is drawn in a
+// box of this height, and its scroll position is mapped onto the whole list.
+const MAX_BODY_HEIGHT_PX = 12_000_000;
 // A 32-bit float holds every multiple of 4 up to 67 M exactly.
 const SPACER_STEP_PX = 4;
 
@@ -32,7 +33,7 @@ function listGeometry(count, pitch, padding, viewportHeight) {
   const body = Math.min(whole, MAX_BODY_HEIGHT_PX);
   const range = Math.max(0, whole + 2 * padding - viewportHeight);
   const boxRange = Math.max(0, body + 2 * padding - viewportHeight);
-  return { body, mapped: body < whole, range, scale: boxRange > 0 ? range / boxRange : 1 };
+  return { body, range, scale: boxRange > 0 ? range / boxRange : 1 };
 }
 
 // The rows in and near the view, given where the view's top lies in the
@@ -199,7 +200,7 @@ export function ResultRows({ listRef, results, selected, copiedId, onSelect, onO
   let content = children;
   if (results.length > 0) {
     const { height, exactHeight, offset, padding, scrollTop } = viewport;
-    const { body, mapped, range } = listGeometry(results.length, pitch, padding, exactHeight);
+    const { body, range } = listGeometry(results.length, pitch, padding, exactHeight);
     const viewOffset = Math.min(offset, range);
     const { start, end } = visibleRange(viewOffset, height, pitch, padding, results.length);
     const rows = [];
@@ -219,18 +220,19 @@ export function ResultRows({ listRef, results, selected, copiedId, onSelect, onO
         />,
       );
     }
-    // The drawn rows sit where the whole list would show them in the view.
-    // In a mapped list the rows beyond the view may lie outside the box; it
-    // clips them, or they would make it taller than the clamp allows. The
-    // browsers keep CSS lengths as 32-bit floats, which at tens of millions
-    // of pixels miss by a pixel or two: the rows' place is a spacer of a
-    // multiple of 4 px, held exactly, and a small shift after it.
+    // The drawn rows sit where the whole list would show them in the view:
+    // after a spacer and a small margin (negative above the first rows of a
+    // mapped list). The browsers keep CSS lengths as 32-bit floats, which at
+    // tens of millions of pixels miss by a pixel or two, so the spacer is a
+    // multiple of 4 px, held exactly. Nothing here is positioned or clipped:
+    // WebKit does not paint a layer of its own that far down. The body is a
+    // formatting context of its own, so that the margin stays inside it.
     const rowsTop = start * pitch - viewOffset + scrollTop;
     const spacer = Math.max(0, Math.floor(rowsTop / SPACER_STEP_PX) * SPACER_STEP_PX);
     content = (
-      <div style={{ height: body, overflow: mapped ? 'hidden' : undefined }}>
+      <div style={{ height: body, display: 'flow-root' }}>
         <div style={{ height: spacer }} />
-        <div ref={bodyRef} className="space-y-1" style={{ position: 'relative', top: rowsTop - spacer }}>
+        <div ref={bodyRef} className="space-y-1" style={{ marginTop: rowsTop - spacer }}>
           {rows}
         </div>
       </div>
