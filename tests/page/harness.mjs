@@ -20,9 +20,9 @@ export const CONTAINER = '#root > div';
 export const HEADER = `${CONTAINER} > header`;
 export const FILTER_BAR = `${CONTAINER} > :nth-child(2)`;
 export const LIST = `${CONTAINER} > :nth-child(3)`;
-// The drawn rows: the list draws those in and near its view, inside one box
-// as tall as all rows together.
-export const ROWS = `${LIST} > div > div.cursor-pointer`;
+// The drawn rows: the list draws those in and near its view, in a block
+// placed inside one box as tall as all rows together (up to a bound).
+export const ROWS = `${LIST} > div > div > div.cursor-pointer`;
 export const FOOTER = `${CONTAINER} > footer`;
 export const SEARCH_BOX = `${HEADER} input`;
 export const TOGGLE = `${HEADER} button[title]`;
@@ -151,7 +151,9 @@ export async function launchBrowser() {
 // Runs in the page before its own scripts. Logs every keydown (with whether
 // the page prevented its default) and, for `shell`, installs the stand-in
 // internals object. An answer is { value }, { error } or { hold: true }; a
-// held call waits for release() or fail() from the test.
+// held call waits for release() or fail() from the test. { manyRows: N } is
+// a search reply of N rows made in the page, once, since passing them in
+// would cost far more: row i is "file<i>.pdf" at "C:\f\file<i>.pdf".
 function pageDouble(config) {
   const keys = [];
   window.__keys = keys;
@@ -181,6 +183,16 @@ function pageDouble(config) {
     invoke(command, args) {
       calls.push({ command, args: JSON.parse(JSON.stringify(args ?? null)), keys: Object.keys(args ?? {}), at: performance.now() });
       const answer = answers[command] ?? { value: null };
+      if (answer.manyRows) {
+        if (window.__manyRows?.length !== answer.manyRows) {
+          window.__manyRows = Array.from({ length: answer.manyRows }, (_, i) => ({
+            id: `r${i}`, filename: `file${i}.pdf`, file_path: `C:\\f\\file${i}.pdf`, extension: 'pdf',
+            size_formatted: '47.08 KB', modified_date: 'Mar 04, 2024 09:15 AM', smart_alias: null,
+          }));
+        }
+        const results = window.__manyRows;
+        return Promise.resolve({ query: '', scope: 'C:\\', total_scanned: results.length, match_count: results.length, latency_ms: 1, results });
+      }
       if (answer.hold) return new Promise((resolve, reject) => pending.push({ resolve, reject }));
       if ('error' in answer) return Promise.reject(answer.error);
       return Promise.resolve(structuredClone(answer.value));

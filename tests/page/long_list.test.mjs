@@ -155,3 +155,138 @@ describe('a long list', () => {
     await hud.page.close();
   });
 });
+
+// Past some 550,000 rows the list would be taller than an element may be
+// (WebKit and Chromium both clamp near 33.5 M px); its scroll position is
+// mapped onto the whole list.
+describe('a list of 2,000,000 results', () => {
+  const COUNT = 2_000_000;
+  const pathOf = (index) => `C:\\f\\file${index}.pdf`;
+
+  async function withManyRows() {
+    const hud = await openHud(browser, { answers: { search_files: { manyRows: COUNT } } });
+    // Making two million rows takes the page a few seconds on a busy machine.
+    hud.page.setDefaultTimeout(120_000);
+    await hud.waitForRows(COUNT);
+    await hud.startupDone();
+    return hud;
+  }
+
+  // Scrolls the box to `fraction` of its scroll range, 1 for the end.
+  async function scrollToFraction(hud, fraction) {
+    await hud.page.locator(LIST).evaluate((list, f) => { list.scrollTop = f * (list.scrollHeight - list.clientHeight); }, fraction);
+    await hud.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  }
+
+  const copyButton = (hud, name) => hud.page.locator(ROWS, { hasText: name }).locator('button[title="Copy Full Path"]');
+  const revealButton = (hud, name) => hud.page.locator(ROWS, { hasText: name }).locator('button[title="Open in Windows Explorer"]');
+
+  // Every action on a fully shown row reaches that row's file.
+  async function checkActions(hud, name, what) {
+    const path = pathOf(nameIndex(name));
+    const row = hud.page.locator(ROWS, { hasText: name });
+    const count = async (command) => (await hud.calls(command)).length;
+    const opens = await count('open_file');
+    const reveals = await count('open_file_folder');
+    await row.click({ position: { x: 100, y: 10 } });
+    assert.deepEqual(await hud.selectedNames(), [name], `${what}: a click selects the row`);
+    await hud.page.keyboard.press('Enter');
+    await row.dblclick({ position: { x: 100, y: 10 } });
+    await hud.page.keyboard.press('Control+Enter');
+    await revealButton(hud, name).click();
+    // The check mark lasts 1500 ms, which a busy machine can miss; the
+    // clipboard keeps what was copied.
+    await copyButton(hud, name).click();
+    let copied = null;
+    for (let attempt = 0; attempt < 100 && copied !== path; attempt++) {
+      copied = await hud.page.evaluate(() => navigator.clipboard.readText());
+      if (copied !== path) await hud.page.waitForTimeout(100);
+    }
+    assert.equal(copied, path, `${what}: copy`);
+    const openCalls = (await hud.waitForCalls('open_file', opens + 2)).slice(opens);
+    const revealCalls = (await hud.waitForCalls('open_file_folder', reveals + 2)).slice(reveals);
+    assert.deepEqual(openCalls.map((call) => call.args.filePath), [path, path], `${what}: Enter and double-click open`);
+    assert.deepEqual(revealCalls.map((call) => call.args.filePath), [path, path], `${what}: Ctrl+Enter and the button reveal`);
+    assert.deepEqual(await hud.selectedNames(), [name], `${what}: the buttons leave the selection`);
+  }
+
+  it('maps the bounded box onto the whole list: the top, the middle and the end', async () => {
+    const hud = await withManyRows();
+    const top = await drawn(hud);
+    assert.ok(top.scrollHeight < 16_000_000, `the box stays below the height WebKit paints: ${top.scrollHeight}`);
+    assert.equal(top.rows[0].name, 'file0.pdf');
+    assertCoversView(top, 'at the top');
+    await checkActions(hud, 'file0.pdf', 'the first row');
+
+    await scrollToFraction(hud, 0.5);
+    const middle = await drawn(hud);
+    assertCoversView(middle, 'in the middle');
+    const shown = middle.rows.filter((row) => row.fullyVisible).map((row) => nameIndex(row.name));
+    assert.ok(Math.abs(shown[0] - COUNT / 2) < 20, `the thumb at the middle shows rows near the middle: ${shown}`);
+    await checkActions(hud, `file${shown[1]}.pdf`, 'a middle row');
+
+    await scrollToFraction(hud, 1);
+    const end = await drawn(hud);
+    assertCoversView(end, 'at the end');
+    const last = end.rows.at(-1);
+    assert.equal(last.name, `file${COUNT - 1}.pdf`);
+    assert.ok(last.fullyVisible && Math.abs(last.bottom - (end.viewHeight - 8)) <= 1, JSON.stringify(last));
+    await checkActions(hud, last.name, 'the last row');
+    await hud.page.close();
+  });
+
+  it('reaches and shows any row by the arrow keys', async () => {
+    const hud = await withManyRows();
+    const { keyboard } = hud.page;
+    const press = async (key) => {
+      await keyboard.press(key);
+      await hud.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    };
+    const expectShown = async (index, what) => {
+      assert.deepEqual(await hud.selectedNames(), [`file${index}.pdf`], what);
+      const view = await drawn(hud);
+      const row = view.rows.find((entry) => entry.name === `file${index}.pdf`);
+      assert.ok(row?.fullyVisible, `${what}: ${JSON.stringify(row)}`);
+      return { ...row, viewHeight: view.viewHeight };
+    };
+
+    for (let i = 0; i < 12; i++) await press('ArrowDown');
+    const scrolled = await expectShown(12, 'ArrowDown past the view');
+    assert.ok(Math.abs(scrolled.bottom - scrolled.viewHeight) <= 1, `at the bottom edge: ${JSON.stringify(scrolled)}`);
+
+    await scrollToFraction(hud, 0.5);
+    const middle = (await drawn(hud)).rows.find((row) => row.fullyVisible);
+    await hud.page.locator(ROWS, { hasText: middle.name }).click({ position: { x: 100, y: 10 } });
+    let index = nameIndex(middle.name);
+    for (let i = 0; i < 10; i++) {
+      await press('ArrowDown');
+      await expectShown(++index, `ArrowDown in the middle to ${index}`);
+    }
+    for (let i = 0; i < 14; i++) {
+      await press('ArrowUp');
+      await expectShown(--index, `ArrowUp in the middle to ${index}`);
+    }
+
+    // Scrolled away, the next key brings the selection's new row back with
+    // the least movement.
+    await scrollToFraction(hud, 1);
+    await press('ArrowUp');
+    const back = await expectShown(--index, 'ArrowUp after scrolling to the end');
+    assert.ok(Math.abs(back.top) <= 1, `at the top edge: ${JSON.stringify(back)}`);
+
+    await scrollToFraction(hud, 1);
+    await hud.page.locator(ROWS, { hasText: `file${COUNT - 1}.pdf` }).click({ position: { x: 100, y: 10 } });
+    await press('ArrowDown');
+    await expectShown(COUNT - 1, 'ArrowDown on the last row stays');
+    await press('ArrowUp');
+    await expectShown(COUNT - 2, 'ArrowUp from the last row');
+    await scrollToFraction(hud, 0);
+    await press('ArrowUp');
+    const up = await expectShown(COUNT - 3, 'ArrowUp after scrolling to the top');
+    assert.ok(Math.abs(up.bottom - up.viewHeight) <= 1, `at the bottom edge: ${JSON.stringify(up)}`);
+    await press('Enter');
+    const [open] = (await hud.calls('open_file')).slice(-1);
+    assert.deepEqual(open?.args, { filePath: pathOf(COUNT - 3) });
+    await hud.page.close();
+  });
+});

@@ -228,35 +228,31 @@ export default function SearchHud() {
         </div>
       </div>
 
-      <div ref={listRef} className="min-h-0 flex-1 space-y-1 overflow-y-auto p-2">
-        {results.length === 0 ? (
-          <div className="flex h-48 flex-col items-center justify-center text-center text-zinc-500">
-            {searching ? (
-              <div className="flex items-center gap-2 text-indigo-400">
-                <Zap size={16} className="animate-spin" />
-                <span className="font-mono text-xs">Running sub-millisecond native engine scan...</span>
-              </div>
-            ) : (
-              <>
-                <Search size={32} className="mb-2 opacity-30" />
-                <p className="text-sm">No matching files found</p>
-                <p className="mt-1 text-xs text-zinc-600">Try typing a keyword or changing the drive</p>
-              </>
-            )}
-          </div>
-        ) : (
-          <ResultRows
-            listRef={listRef}
-            results={results}
-            selected={selected}
-            copiedId={copiedId}
-            onSelect={setSelected}
-            onOpen={openFile}
-            onCopy={handleCopy}
-            onReveal={handleReveal}
-          />
-        )}
-      </div>
+      <ResultRows
+        listRef={listRef}
+        results={results}
+        selected={selected}
+        copiedId={copiedId}
+        onSelect={setSelected}
+        onOpen={openFile}
+        onCopy={handleCopy}
+        onReveal={handleReveal}
+      >
+        <div className="flex h-48 flex-col items-center justify-center text-center text-zinc-500">
+          {searching ? (
+            <div className="flex items-center gap-2 text-indigo-400">
+              <Zap size={16} className="animate-spin" />
+              <span className="font-mono text-xs">Running sub-millisecond native engine scan...</span>
+            </div>
+          ) : (
+            <>
+              <Search size={32} className="mb-2 opacity-30" />
+              <p className="text-sm">No matching files found</p>
+              <p className="mt-1 text-xs text-zinc-600">Try typing a keyword or changing the drive</p>
+            </>
+          )}
+        </div>
+      </ResultRows>
 
       <footer className="flex items-center justify-between border-t border-zinc-800/80 bg-zinc-950/80 px-4 py-2 font-mono text-[11px] text-zinc-500">
         <div className="flex items-center gap-3">
