@@ -23,8 +23,8 @@ namespace {
 
 using nlohmann::json;
 
-using tindral::testing::FakeEventLoop;
-using tindral::testing::RecordingPlugin;
+using tindral::test_support::FakeEventLoop;
+using tindral::test_support::RecordingPlugin;
 
 // A plugin that knows one command, "known".
 std::unique_ptr<RecordingPlugin> plugin(std::string name, std::vector<std::string>* log,
