@@ -531,12 +531,14 @@ def main():
                   "the raw channel reaches the command layer with the right key: " + json.dumps(right))
         check(driver.execute(PAGE_WORLD_CHANNEL) == "undefined", "the page's own world has no message channel")
         check_bridge_integrity(driver, key or "-", fixture)
+        check_inherited_environment(app_pid)
         held = check_reply_pieces(driver, key or "-", drives.get("value"))
 
         save_screenshot(driver, args.output, "window.png")
 
         check_web_view_data(driver, work)
         check_search_flow(driver, env, win, fixture, desktop_log, args.output)
+        check_newest_search_wins(driver, env, win, work, fixture)
         check_alert(driver, env, win, app_pid, args.output)
         check_foreign_frames(driver, key or "-", os.path.join(work, ".local", "share", IDENTIFIER))
 
@@ -583,6 +585,52 @@ def main():
 
     print(f"{len(failures)} failure(s)")
     return 1 if failures else 0
+
+
+def check_inherited_environment(app_pid):
+    """The shell sets no environment variable: the processes WebKit starts for
+    the window, after the shell is up, see only what the app was started
+    with. A variable set at start-up would reach them, and every program the
+    window opens, in the same way."""
+    def environment(pid):
+        with open(f"/proc/{pid}/environ", "rb") as f:
+            return dict(entry.split(b"=", 1) for entry in f.read().split(b"\0") if b"=" in entry)
+
+    def webkit_children():
+        parents = {}
+        for entry in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, IndexError, ValueError):
+                continue
+        found = []
+        for pid in parents:
+            ancestor = parents.get(pid)
+            while ancestor not in (None, 0, 1, app_pid):
+                ancestor = parents.get(ancestor)
+            try:
+                with open(f"/proc/{pid}/comm") as f:
+                    name = f.read().strip()
+            except OSError:
+                continue
+            # The kernel keeps 15 characters of a process's name.
+            if ancestor == app_pid and name.startswith("WebKit"):
+                found.append((pid, name))
+        return found
+
+    started = environment(app_pid)
+    children = webkit_children()
+    check(any("WebKitWebProcess".startswith(name) for _, name in children),
+          "the window's web process is found: " + json.dumps(children))
+    for pid, name in children:
+        try:
+            seen = environment(pid)
+        except OSError as e:
+            check(False, f"{name}'s environment can be read: {e}")
+            continue
+        added = sorted(k.decode(errors="replace") for k, v in seen.items() if started.get(k) != v)
+        check(not added, f"{name} sees no variable the app was not started with: " + ", ".join(added))
 
 
 def check_bridge_integrity(driver, key, fixture):
@@ -735,6 +783,67 @@ def check_search_flow(driver, env, win, fixture, desktop_log, output):
     save_screenshot(driver, output, "workspace.png")
     geometry = run(["xdotool", "getwindowgeometry", win], env).stdout
     check("Geometry: 720x520" in geometry, "the layout toggle keeps the window's size")
+
+
+# Files of the tree that makes the empty query's listing long; with the
+# session's small reply pieces it takes the bridge about a second.
+LISTING_TREE_FILES = 5000
+
+# The empty query's listing through the bridge: its length and how long it
+# took in the page, so that the driver does not carry the rows back.
+TIMED_LISTING = """
+const started = performance.now();
+return window.__TINDRAL_INTERNALS__.invoke("search_files", {scope: "/", query: "", extensionFilter: null})
+  .then(v => ({rows: v.results.length, ms: Math.round(performance.now() - started)}), e => ({error: String(e)}));
+"""
+
+
+def check_newest_search_wins(driver, env, win, work, fixture):
+    """A query typed while a long listing of the empty query is on its way
+    ends with the query's rows and footer, not with the listing's."""
+    tree = os.path.join(work, "listing-tree")
+    for i in range(LISTING_TREE_FILES):
+        folder = os.path.join(tree, f"folder{i // 100:03}")
+        os.makedirs(folder, exist_ok=True)
+        open(os.path.join(folder, f"listed_{i:05}.dat"), "w").close()
+    scanned = driver.execute(INVOKE, ["scan_directory", {"scope": tree}])
+    check(scanned.get("ok") is True, "the listing tree is scanned into the index: " + json.dumps(scanned)[:200])
+
+    # The empty query lists the whole index, the tree included; this is how
+    # long the page's listing will be on its way.
+    listing = driver.execute(TIMED_LISTING)
+    check(listing.get("rows", 0) >= LISTING_TREE_FILES,
+          f"the listing holds the tree: {json.dumps(listing)[:200]} (its time in the page, in ms)")
+
+    # The keys go to the window through the X server, as a user's would:
+    # WebDriver's key actions wait until the page has handled them, which the
+    # listing's pieces hold up until the listing has landed. Escape empties
+    # the box, so the page sends the empty query 30 ms later; one key then
+    # sends a query while the listing is still on its way (only the
+    # invoice's name holds a "v").
+    driver.execute("document.querySelector('input[type=\"text\"]').focus()")
+    run(["xdotool", "windowactivate", "--sync", win], env)
+    run(["xdotool", "key", "--clearmodifiers", "Escape"], env)
+    time.sleep(0.15)
+    typed = time.monotonic()
+    run(["xdotool", "type", "v"], env)
+    expected = [{"name": fixture["names"]["invoice"], "path": fixture["paths"]["invoice"]}]
+    try:
+        rows = wait_for(lambda: _rows_if(driver, expected), "the query's row", timeout=30, step=0.1)
+    except RuntimeError:
+        rows = driver.execute(ROWS)
+    check(rows == expected, f"the typed query's row is shown after {time.monotonic() - typed:.2f} s: "
+          + json.dumps(rows)[:300])
+
+    # Another listing through the bridge ends after the page's, which went
+    # out first; what the page shows then is what it ends with.
+    driver.execute(TIMED_LISTING)
+    time.sleep(0.5)
+    rows = driver.execute(ROWS)
+    footer = driver.execute("return document.querySelector('footer').innerText")
+    check(rows == expected and "1 matches" in footer,
+          "after the listing has landed the list still shows the query's row and footer: "
+          + json.dumps(rows)[:300] + " / " + footer.replace("\n", " "))
 
 
 def check_alert(driver, env, win, app_pid, output):

@@ -238,7 +238,11 @@ describe('search reply', () => {
   });
 
   it('spins the bolt while a search is under way and the list is empty', async () => {
-    const hud = await openHud(browser, { answers: { search_files: { hold: true } } });
+    // One drive, "D:\\", so that the start search is the only one and the
+    // reply released is the newest search's.
+    const hud = await openHud(browser, {
+      answers: { list_connected_drives: { value: [{ letter: 'D:\\', name: 'Data' }] }, search_files: { hold: true } },
+    });
     await hud.waitForPending(1);
     const spinner = hud.page.locator(`${LIST} svg.animate-spin`);
     await spinner.waitFor();
@@ -253,16 +257,114 @@ describe('search reply', () => {
     assert.equal(await spinner.count(), 0);
     await hud.page.close();
   });
+});
 
-  it('applies the reply that arrives last, and stops searching when any call ends', async () => {
-    const hud = await openHud(browser, { answers: { search_files: { hold: true } } });
+// Searches that overlap: every search is held until the test answers it, in
+// the order it chooses. The only drive is "D:\\", so the start search is the
+// only one before the test types.
+describe('overlapping searches', () => {
+  const NEWEST_ROWS = [SAMPLE_ROWS[0]];
+  const OLDER_ROWS = SAMPLE_ROWS.slice(1);
+
+  // Opens the page with `typed.length + 1` searches under way: the start
+  // search (index 0) and one per query typed, the last the newest.
+  async function overlapping(typed) {
+    const hud = await openHud(browser, {
+      answers: { list_connected_drives: { value: [{ letter: 'D:\\', name: 'Data' }] }, search_files: { hold: true } },
+    });
     await hud.waitForPending(1);
-    await hud.page.locator(SEARCH_BOX).fill('newer');
-    await hud.waitForPending(2);
-    await hud.release(1, searchReply([SAMPLE_ROWS[0]]));
+    for (const [i, text] of typed.entries()) {
+      await hud.page.locator(SEARCH_BOX).fill(text);
+      await hud.waitForPending(i + 2);
+    }
+    return hud;
+  }
+
+  // What the list and the footer show: the spinner, the empty state, the
+  // drawn rows' names and the selected one.
+  async function shown(hud) {
+    await hud.settle();
+    return hud.page.evaluate(([list, rows]) => ({
+      spinner: document.querySelector(`${list} svg.animate-spin`) !== null,
+      empty: /No matching files found/.test(document.querySelector(list).innerText),
+      names: [...document.querySelectorAll(rows)].map((row) => row.querySelector('.truncate').textContent),
+      selected: [...document.querySelectorAll(rows)].findIndex((row) => row.classList.contains('shadow-md')),
+    }), [LIST, ROWS]);
+  }
+  const names = (rows) => rows.map((row) => row.filename);
+
+  it('drops an older reply that lands after the newest one', async () => {
+    const hud = await overlapping(['newer']);
+    await hud.release(1, searchReply(SAMPLE_ROWS, { total_scanned: 10, latency_ms: 1.5 }));
+    await hud.waitForRows(3);
+    await hud.page.locator(ROWS).nth(2).click();
+    const footer = await hud.footerText();
+    assert.match(footer, /1\.50 ms[\s\S]*3 matches[\s\S]*\b10 indexed/);
+
+    await hud.release(0, searchReply(OLDER_ROWS, { total_scanned: 99, latency_ms: 7 }));
+    assert.deepEqual(await shown(hud), { spinner: false, empty: false, names: names(SAMPLE_ROWS), selected: 2 },
+      'rows and selection stay the newest search\'s');
+    assert.equal(await hud.footerText(), footer, 'latency, count and indexed stay the newest search\'s');
+    await hud.page.close();
+  });
+
+  it('drops an older reply that lands first, and keeps searching until the newest ends', async () => {
+    const hud = await overlapping(['a', 'ab']);
+    await hud.release(1, searchReply(OLDER_ROWS, { total_scanned: 99 }));
+    await hud.release(0, searchReply([]));
+    assert.deepEqual(await shown(hud), { spinner: true, empty: false, names: [], selected: -1 },
+      'the older replies change nothing and the newest search is still under way');
+    assert.match(await hud.footerText(), /0\.05 ms[\s\S]*0 matches[\s\S]*\b0 indexed/);
+
+    await hud.release(2, searchReply(NEWEST_ROWS, { total_scanned: 10 }));
     await hud.waitForRows(1);
-    await hud.release(0, searchReply(SAMPLE_ROWS.slice(1)));
-    await hud.waitForRows(2);
+    assert.deepEqual(await shown(hud), { spinner: false, empty: false, names: names(NEWEST_ROWS), selected: 0 });
+    assert.match(await hud.footerText(), /1 matches[\s\S]*\b10 indexed/);
+    await hud.page.close();
+  });
+
+  it('stops searching when the newest search fails, and drops the older reply after it', async () => {
+    const hud = await overlapping(['a', 'ab']);
+    await hud.release(0, searchReply([]));
+    assert.equal((await shown(hud)).spinner, true);
+    await hud.fail(2, 'Scope does not exist');
+    assert.deepEqual(await shown(hud), { spinner: false, empty: true, names: [], selected: -1 },
+      'the newest search has ended, though an older one is still out');
+    await hud.release(1, searchReply(OLDER_ROWS));
+    assert.deepEqual(await shown(hud), { spinner: false, empty: true, names: [], selected: -1 });
+    assert.match(await hud.footerText(), /0 matches/);
+    assert.deepEqual(hud.warnings, ['[tindral-ipc] search_files: Scope does not exist']);
+    await hud.page.close();
+  });
+
+  it('leaves the newest search\'s rows when an older search fails after them', async () => {
+    const hud = await overlapping(['newer']);
+    await hud.release(1, searchReply(NEWEST_ROWS));
+    await hud.waitForRows(1);
+    await hud.fail(0, 'walk failed');
+    assert.deepEqual(await shown(hud), { spinner: false, empty: false, names: names(NEWEST_ROWS), selected: 0 });
+    assert.deepEqual(hud.warnings, ['[tindral-ipc] search_files: walk failed']);
+    await hud.page.close();
+  });
+
+  // A reply whose `results` throws when read stands for anything that throws
+  // while a reply is applied.
+  const throwingReply = (hud, index) => hud.page.evaluate((i) => window.__double.release(i, {
+    get results() { throw new Error('unreadable reply'); },
+  }), index);
+
+  it('warns for a newest reply that throws, and never reads an older one', async () => {
+    const hud = await overlapping(['a', 'ab']);
+    await throwingReply(hud, 1);
+    assert.equal((await shown(hud)).spinner, true);
+    assert.deepEqual(hud.warnings, [], 'the older reply is dropped unread');
+
+    await throwingReply(hud, 2);
+    assert.deepEqual(await shown(hud), { spinner: false, empty: true, names: [], selected: -1 });
+    assert.equal(hud.warnings.length, 1);
+    assert.match(hud.warnings[0], /^Search query fallback: Error: unreadable reply/);
+    await hud.release(0, searchReply(OLDER_ROWS));
+    assert.deepEqual(await shown(hud), { spinner: false, empty: true, names: [], selected: -1 });
     await hud.page.close();
   });
 });

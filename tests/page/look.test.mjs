@@ -225,3 +225,91 @@ describe('computed styles', () => {
     await hud.page.close();
   });
 });
+
+// On Linux a drive's letter is its whole mount point, so one removable disk
+// can make an option text of some 700 px.
+describe('drive selector', () => {
+  const MOUNT = '/run/media/ana/Samsung_T7_Portable_SSD';
+  const LONG_TEXT = `${MOUNT} (Removable / Drive (${MOUNT}))`;
+  const LONG_DRIVES = [
+    { letter: MOUNT, name: `Removable / Drive (${MOUNT})`, total_space_gb: 1024, free_space_gb: 512 },
+    { letter: '/', name: 'Local Disk (/) — Linux', total_space_gb: 1024, free_space_gb: 512 },
+  ];
+  const FILTERS = { 'All Files': null, Documents: 'doc', Code: 'code', Images: 'image', Archives: 'archive' };
+
+  for (const width of [640, 720]) {
+    it(`leaves every category button visible and clickable at ${width} px`, async () => {
+      const hud = await openHud(browser, { viewport: { width, height: 520 }, answers: { list_connected_drives: { value: LONG_DRIVES } } });
+      await hud.startupDone(MOUNT);
+      const { page } = hud;
+      const layout = await page.evaluate(([bar, select]) => {
+        const box = (element) => { const r = element.getBoundingClientRect(); return { left: r.left, right: r.right }; };
+        const filterBar = document.querySelector(bar);
+        const group = filterBar.children[0];
+        return {
+          bar: box(filterBar),
+          group: { ...box(group), clientWidth: group.clientWidth, scrollWidth: group.scrollWidth },
+          buttons: [...group.querySelectorAll('button')].map(box),
+          select: box(document.querySelector(select)),
+        };
+      }, [FILTER_BAR, DRIVE_SELECT]);
+      assert.equal(layout.group.scrollWidth, layout.group.clientWidth, 'the category group needs no scrolling');
+      for (const [i, button] of layout.buttons.entries()) {
+        assert.ok(button.left >= layout.group.left && button.right <= layout.group.right, `button ${i} lies inside its group`);
+      }
+      assert.ok(layout.select.left >= layout.group.right, 'the drop-down list starts after the buttons');
+      assert.ok(layout.select.right <= layout.bar.right - 16, 'the drop-down list ends inside the bar\'s padding');
+      assert.ok(layout.select.right - layout.select.left >= 150, 'the selected drive stays readable in part');
+
+      let count = (await hud.calls('search_files')).length;
+      for (const label of ['Documents', 'Code', 'Images', 'Archives', 'All Files']) {
+        await page.locator(`${FILTER_BAR} button`, { hasText: label }).click();
+        const last = (await hud.waitForCalls('search_files', ++count)).at(-1);
+        assert.deepEqual(last.args, { scope: MOUNT, query: '', extensionFilter: FILTERS[label] }, label);
+      }
+
+      const select = page.locator(DRIVE_SELECT);
+      // The selected text's own width, drawn in the list's font on one line.
+      const cut = await select.evaluate((element) => {
+        const style = getComputedStyle(element);
+        const probe = document.createElement('span');
+        probe.style.font = style.font;
+        probe.style.whiteSpace = 'pre';
+        probe.textContent = element.selectedOptions[0].textContent;
+        document.body.appendChild(probe);
+        const textWidth = probe.getBoundingClientRect().width;
+        probe.remove();
+        return { textOverflow: style.textOverflow, whiteSpace: style.whiteSpace, textWidth };
+      });
+      assert.deepEqual([cut.textOverflow, cut.whiteSpace], ['ellipsis', 'nowrap'], 'the closed list cuts its text with an ellipsis');
+      assert.ok(cut.textWidth > layout.select.right - layout.select.left, 'the long text is wider than the closed list');
+      assert.equal(await select.getAttribute('title'), LONG_TEXT, 'the tooltip holds the whole text');
+      assert.deepEqual(await page.$$eval(`${DRIVE_SELECT} option`, (options) => options.map((option) => option.textContent)),
+        [LONG_TEXT, '/ (Local Disk (/))'], 'the open list holds every whole text');
+      await select.selectOption('/');
+      assert.equal(await select.getAttribute('title'), '/ (Local Disk (/))', 'the tooltip follows the choice');
+      await page.close();
+    });
+  }
+
+  const shortCases = [
+    { name: 'the demo drives', shell: false, drives: undefined },
+    { name: '"/ (Local Disk (/))"', shell: true, drives: [{ letter: '/', name: 'Local Disk (/) — Linux', total_space_gb: 1, free_space_gb: 1 }] },
+  ];
+  for (const row of shortCases) {
+    it(`shows ${row.name} whole and as wide as without the cap`, async () => {
+      const answers = row.drives ? { list_connected_drives: { value: row.drives } } : {};
+      const hud = await openHud(browser, { shell: row.shell, viewport: { width: 640, height: 520 }, answers });
+      await hud.page.waitForFunction((selector) => document.querySelector(selector)?.options.length > 0, DRIVE_SELECT);
+      const widths = await hud.page.locator(DRIVE_SELECT).evaluate((element) => {
+        const capped = element.getBoundingClientRect().width;
+        element.style.maxWidth = 'none';
+        const natural = element.getBoundingClientRect().width;
+        element.style.maxWidth = '';
+        return { capped, natural };
+      });
+      assert.equal(widths.capped, widths.natural, row.name);
+      await hud.page.close();
+    });
+  }
+});

@@ -46,9 +46,16 @@ export default function SearchHud() {
   const inputRef = useRef(null);
   const listRef = useRef(null);
 
+  // Counts the searches started. A reply is applied only while its search is
+  // still the newest: overlapping searches are answered in any order, and an
+  // older query's reply (a whole-drive listing is the slowest of all) must
+  // not replace the rows of what the box holds now.
+  const newestSearch = useRef(0);
+
   // Reads no state: everything comes in through the arguments, so the one
   // function made at mount serves every debounced call.
   const runSearch = useCallback(async (searchQuery, searchScope, searchCategory) => {
+    const search = ++newestSearch.current;
     setSearching(true);
     const t0 = performance.now();
     try {
@@ -57,6 +64,7 @@ export default function SearchHud() {
         query: searchQuery,
         extensionFilter: searchCategory === 'all' ? null : searchCategory,
       });
+      if (search !== newestSearch.current) return;
       if (reply !== null && typeof reply === 'object' && reply.results != null) {
         setResults(reply.results);
         setIndexed(reply.total_scanned || INDEXED_FALLBACK);
@@ -66,7 +74,8 @@ export default function SearchHud() {
     } catch (error) {
       console.warn('Search query fallback:', error);
     } finally {
-      setSearching(false);
+      // An older search that ends leaves the newest one still under way.
+      if (search === newestSearch.current) setSearching(false);
     }
   }, []);
 
@@ -140,6 +149,8 @@ export default function SearchHud() {
     invokeCommand('open_file', { filePath });
   }, []);
 
+  const selectedDrive = drives.find((drive) => drive.letter === scope);
+
   return (
     <div
       className={`flex w-full flex-col overflow-hidden rounded-2xl border border-zinc-700/60 font-sans text-zinc-100 shadow-2xl backdrop-blur-2xl transition-all duration-200 ease-in-out select-none ${
@@ -196,10 +207,17 @@ export default function SearchHud() {
         </div>
         <div className="flex shrink-0 items-center gap-2 text-zinc-400">
           <HardDrive size={14} className="text-zinc-500" />
+          {/* A drive's letter on Linux is its whole mount point, and a closed
+              list is as wide as its longest option. The cap leaves the
+              category buttons their room at the window's minimum width of
+              640 px and is wider than the demo drives' texts; a longer text
+              is cut with an ellipsis and shown whole in the tooltip and in
+              the open list. */}
           <select
             value={scope}
+            title={selectedDrive ? driveLabel(selectedDrive) : undefined}
             onChange={(event) => setScope(event.target.value)}
-            className="appearance-none rounded-sm border border-zinc-800 bg-zinc-900 px-2 py-0.5 font-mono text-[11px] text-zinc-300 outline-none"
+            className="max-w-54 appearance-none truncate rounded-sm border border-zinc-800 bg-zinc-900 px-2 py-0.5 font-mono text-[11px] text-zinc-300 outline-none"
           >
             {drives.map((drive) => (
               <option key={drive.letter} value={drive.letter}>

@@ -31,34 +31,6 @@ constexpr const char* kChannel = "tindral";
 // can post.
 constexpr const char* kBridgeWorld = "tindral-bridge";
 
-// WebKit's switch between painting on the GPU and on the CPU.
-constexpr const char* kCpuPaintingVariable = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
-
-bool has_gpu_render_node() {
-  GDir* dir = g_dir_open("/dev/dri", 0, nullptr);
-  if (dir == nullptr) return false;
-  bool found = false;
-  while (const gchar* name = g_dir_read_name(dir)) {
-    if (g_str_has_prefix(name, "renderD")) {
-      found = true;
-      break;
-    }
-  }
-  g_dir_close(dir);
-  return found;
-}
-
-// Without a GPU, WebKit's GPU painting runs on a software rasteriser (Mesa's
-// llvmpipe), which costs more than painting on the CPU: in a window with a
-// whole drive's list, twice the time of a key's frame and about 180 MB more
-// in the web process. The web process inherits the choice from our
-// environment, so it is made before WebKit starts and while no thread of
-// ours reads the environment; a choice of the user's own stands.
-void prefer_cpu_painting_without_gpu() {
-  if (g_getenv(kCpuPaintingVariable) != nullptr || has_gpu_render_node()) return;
-  g_setenv(kCpuPaintingVariable, "1", FALSE);
-}
-
 gboolean run_posted(gpointer data) {
   (*static_cast<std::function<void()>*>(data))();
   return G_SOURCE_REMOVE;
@@ -398,7 +370,6 @@ Result<std::unique_ptr<EventLoop>> make_gtk_event_loop(const GtkShellOptions& op
   // GTK's loop and widgets belong to the thread that created them; a loop
   // made elsewhere would be unusable, so this is a broken invariant.
   if (!platform::is_main_thread()) platform::fatal("the event loop must be created on the main thread");
-  prefer_cpu_painting_without_gpu();
   if (!gtk_init_check(nullptr, nullptr)) return Error::plain("GTK could not be initialised: no display");
   return std::unique_ptr<EventLoop>(new GtkEventLoop(options, std::string(identifier)));
 }
