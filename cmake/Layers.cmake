@@ -13,7 +13,10 @@
 # include anything.
 #
 #   layer          folder              may use
-#   platform       src/platform        -
+#   base           src/base            - (the small types every layer uses:
+#                                      Result, FunctionRef, UniqueFunction,
+#                                      MutexProtected, RwProtected)
+#   platform       src/platform        base
 #   tindral        src/tindral         platform
 #   shell          src/shell           platform
 #   shell_plugins  src/shell/plugins   shell (the plugin mechanism, the task
@@ -46,7 +49,8 @@ function(tindral_layer name)
   set(TINDRAL_LAYERS ${TINDRAL_LAYERS} ${name} PARENT_SCOPE)
 endfunction()
 
-tindral_layer(platform FOLDER src/platform)
+tindral_layer(base FOLDER src/base)
+tindral_layer(platform FOLDER src/platform USES base)
 tindral_layer(tindral FOLDER src/tindral USES platform)
 tindral_layer(shell FOLDER src/shell USES platform)
 tindral_layer(shell_plugins FOLDER src/shell/plugins USES shell)
@@ -152,6 +156,11 @@ function(tindral_layer_library target layer)
   if(NOT layer IN_LIST TINDRAL_LAYERS)
     message(FATAL_ERROR "${target}: no layer ${layer} in cmake/Layers.cmake")
   endif()
-  target_include_directories(${target} BEFORE PRIVATE "${TINDRAL_LAYER_${layer}_RULES}")
   add_dependencies(${target} tindral_layer_${layer}_includes)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    # Headers alone: they compile inside the layers that include them.
+    return()
+  endif()
+  target_include_directories(${target} BEFORE PRIVATE "${TINDRAL_LAYER_${layer}_RULES}")
 endfunction()

@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/function_ref.h"
+#include "base/result.h"
+#include "base/unique_function.h"
 #include "ipc/drive_info.h"
-#include "platform/function_ref.h"
 #include "platform/path_style.h"
-#include "platform/result.h"
 #include "shell/command_call.h"
-#include "shell/unique_function.h"
 
 namespace tindral::shell {
 class TaskRuntime;
@@ -26,7 +26,7 @@ using CommandResult = Result<std::string>;
 // work. `work` runs there, and what it returns answers the call; when the
 // runtime drops it unrun, the call fails with `dropped_text`.
 struct BlockingStep {
-  shell::UniqueFunction<CommandResult()> work;
+  UniqueFunction<CommandResult()> work;
   std::string dropped_text;
 };
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "shell/event_loop.h"
 
 namespace tindral::test_support {

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/mutex_protected.h"
+#include "base/result.h"
 #include "platform/desktop.h"
-#include "platform/mutex_protected.h"
-#include "platform/result.h"
 
 namespace tindral::test_support {
 
