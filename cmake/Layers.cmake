@@ -13,7 +13,10 @@
 # include anything.
 #
 #   layer          folder              may use
-#   platform       src/platform        -
+#   base           src/base            - (the small types every layer uses:
+#                                      Result, FunctionRef, UniqueFunction,
+#                                      MutexProtected, RwProtected)
+#   platform       src/platform        base
 #   tindral        src/tindral         platform
 #   shell          src/shell           platform
 #   shell_plugins  src/shell/plugins   shell (the plugin mechanism, the task
@@ -46,7 +49,8 @@ function(tindral_layer name)
   set(TINDRAL_LAYERS ${TINDRAL_LAYERS} ${name} PARENT_SCOPE)
 endfunction()
 
-tindral_layer(platform FOLDER src/platform)
+tindral_layer(base FOLDER src/base)
+tindral_layer(platform FOLDER src/platform USES base)
 tindral_layer(tindral FOLDER src/tindral USES platform)
 tindral_layer(shell FOLDER src/shell USES platform)
 tindral_layer(shell_plugins FOLDER src/shell/plugins USES shell)
@@ -55,13 +59,15 @@ tindral_layer(ipc FOLDER src/ipc USES tindral shell)
 tindral_layer(config FOLDER config USES shell)
 tindral_layer(lib FOLDER src USES platform tindral shell shell_plugins shell_gtk ipc config)
 
-# Every header of the tree, as its #include line names it, with the layer it
-# belongs to: the one with the longest folder that holds it.
-set(_tindral_headers "")
+# Every source file and header of the tree with the layer it belongs to: the
+# one with the longest folder that holds it. Headers are listed as their
+# #include lines name them.
+set(_tindral_files "")
 foreach(layer IN LISTS TINDRAL_LAYERS)
   set(folder "${TINDRAL_LAYER_${layer}_FOLDER}")
   string(LENGTH "${folder}" depth)
-  file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/${folder}/*.h")
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE "${PROJECT_SOURCE_DIR}"
+    "${PROJECT_SOURCE_DIR}/${folder}/*.h" "${PROJECT_SOURCE_DIR}/${folder}/*.cc")
   foreach(path IN LISTS found)
     set(held_at "${_tindral_depth_${path}}")
     if(NOT held_at STREQUAL "" AND held_at GREATER depth)
@@ -69,10 +75,12 @@ foreach(layer IN LISTS TINDRAL_LAYERS)
     endif()
     set(_tindral_depth_${path} ${depth})
     set(_tindral_owner_${path} ${layer})
-    list(APPEND _tindral_headers "${path}")
+    list(APPEND _tindral_files "${path}")
   endforeach()
 endforeach()
-list(REMOVE_DUPLICATES _tindral_headers)
+list(REMOVE_DUPLICATES _tindral_files)
+set(_tindral_headers "${_tindral_files}")
+list(FILTER _tindral_headers INCLUDE REGEX "\\.h$")
 
 # The stand-ins, one folder per layer, rewritten only when they change; the
 # ones no longer wanted (a header gone, a rule widened) are removed.
@@ -103,11 +111,56 @@ foreach(layer IN LISTS TINDRAL_LAYERS)
   endforeach()
 endforeach()
 
+# The stand-ins are found only through the include folders, but the compiler
+# looks in an including file's own folder first: "../shell/x.h" from
+# src/tindral, or "plugins/x.h" from src/shell, would reach a header that the
+# layer may not use without meeting its stand-in. So a layer's files are
+# checked before it compiles: a quoted include must name its header from src/
+# (config's from the repository root), never relative to the file's folder.
+#
+# tindral_check_includes(NAME name FILES file... [FOLDER folder])
+# A target NAME that fails the build on such an include in FILES. FOLDER, when
+# given, stands for each file's own folder.
+function(tindral_check_includes)
+  cmake_parse_arguments(C "" "NAME;FOLDER" "FILES" ${ARGN})
+  set(dir "${CMAKE_BINARY_DIR}/layer_includes")
+  list(JOIN C_FILES "\n" listed)
+  file(CONFIGURE OUTPUT "${dir}/${C_NAME}.list" CONTENT "${listed}\n")
+  set(folder "")
+  if(C_FOLDER)
+    set(folder "-DFOLDER=${C_FOLDER}")
+  endif()
+  add_custom_command(OUTPUT "${dir}/${C_NAME}.stamp"
+    COMMAND "${CMAKE_COMMAND}" "-DLIST=${dir}/${C_NAME}.list"
+      "-DSOURCE_ROOT=${PROJECT_SOURCE_DIR}" ${folder}
+      "-DSTAMP=${dir}/${C_NAME}.stamp" -P "${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake"
+    DEPENDS ${C_FILES} "${dir}/${C_NAME}.list" "${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake"
+    COMMENT "Checking the include spellings of ${C_NAME}"
+    VERBATIM)
+  add_custom_target(${C_NAME} DEPENDS "${dir}/${C_NAME}.stamp")
+endfunction()
+
+foreach(layer IN LISTS TINDRAL_LAYERS)
+  set(owned "")
+  foreach(path IN LISTS _tindral_files)
+    if(_tindral_owner_${path} STREQUAL layer)
+      list(APPEND owned "${PROJECT_SOURCE_DIR}/${path}")
+    endif()
+  endforeach()
+  tindral_check_includes(NAME tindral_layer_${layer}_includes FILES ${owned})
+endforeach()
+
 # tindral_layer_library(TARGET LAYER)
 # Puts the library under its layer's rules. Call it beside add_library.
 function(tindral_layer_library target layer)
   if(NOT layer IN_LIST TINDRAL_LAYERS)
     message(FATAL_ERROR "${target}: no layer ${layer} in cmake/Layers.cmake")
+  endif()
+  add_dependencies(${target} tindral_layer_${layer}_includes)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    # Headers alone: they compile inside the layers that include them.
+    return()
   endif()
   target_include_directories(${target} BEFORE PRIVATE "${TINDRAL_LAYER_${layer}_RULES}")
 endfunction()

@@ -58,7 +58,7 @@ constexpr const char* kRawChannelScript = R"js((function () {
 
 int main(int argc, char** argv) {
   tindral::shell::gtk::GtkShellOptions options;
-  std::unique_ptr<tindral::testing::RecordingDesktop> recorder;
+  std::unique_ptr<tindral::test_support::RecordingDesktop> recorder;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg(argv[i]);
     if (arg == tindral::kAllowAutomation) {
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
       }
       options.reply_piece_bytes = bytes;
     } else if (arg.starts_with(tindral::kRecordDesktop) && arg.size() > tindral::kRecordDesktop.size()) {
-      recorder = std::make_unique<tindral::testing::RecordingDesktop>(
+      recorder = std::make_unique<tindral::test_support::RecordingDesktop>(
           std::string(arg.substr(tindral::kRecordDesktop.size())));
     } else {
       std::fprintf(stderr, "tindral_automation: unknown argument %s\n", argv[i]);

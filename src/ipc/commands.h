@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/function_ref.h"
+#include "base/result.h"
+#include "base/unique_function.h"
 #include "ipc/drive_info.h"
-#include "platform/function_ref.h"
 #include "platform/path_style.h"
-#include "platform/result.h"
 #include "shell/command_call.h"
-#include "shell/unique_function.h"
 
 namespace tindral::shell {
 class TaskRuntime;
@@ -42,7 +42,7 @@ class CommandResult : public Result<CommandReply> {
 // work. `work` runs there, and what it returns answers the call; when the
 // runtime drops it unrun, the call fails with `dropped_text`.
 struct BlockingStep {
-  shell::UniqueFunction<CommandResult()> work;
+  UniqueFunction<CommandResult()> work;
   std::string dropped_text;
 };
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/function_ref.h"
-#include "platform/result.h"
+#include "base/function_ref.h"
+#include "base/result.h"
 
 namespace tindral::platform {
 

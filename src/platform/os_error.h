@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace tindral::platform {
 

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "shell/command_call.h"
 
 namespace tindral::shell {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "shell/application_context.h"
 #include "shell/command_call.h"
 #include "shell/event_loop.h"

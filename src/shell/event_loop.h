@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "platform/icon.h"
-#include "platform/result.h"
 #include "shell/command_call.h"
 
 namespace tindral::shell {

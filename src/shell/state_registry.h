@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/mutex_protected.h"
+#include "base/mutex_protected.h"
 
 namespace tindral::shell {
 

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/mutex_protected.h"
+#include "base/mutex_protected.h"
+#include "base/unique_function.h"
 #include "platform/system.h"
-#include "shell/unique_function.h"
 
 namespace tindral::shell {
 

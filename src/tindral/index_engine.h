@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/rw_protected.h"
 #include "tindral/file_map.h"
 #include "tindral/indexed_file.h"
-#include "tindral/rw_protected.h"
 
 namespace tindral {
 

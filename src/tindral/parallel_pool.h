@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/function_ref.h"
-#include "platform/mutex_protected.h"
+#include "base/function_ref.h"
+#include "base/mutex_protected.h"
 #include "platform/system.h"
 
 namespace tindral {

@@ -18,7 +18,7 @@
 #include "shell/dispatch.h"
 #include "shell/state_registry.h"
 
-namespace tindral::testing {
+namespace tindral::test_support {
 
 // The replies one call received, from whichever thread answered it.
 class ReplyBox {
@@ -92,6 +92,6 @@ inline shell::Reply call(std::string command, shell::CallArguments arguments,
 
 inline bool is_success(const shell::Reply& r) { return r.kind == shell::Reply::Kind::kSuccess; }
 
-}  // namespace tindral::testing
+}  // namespace tindral::test_support
 
 #endif  // TINDRAL_TESTS_IPC_CALL_HARNESS_H_

@@ -16,10 +16,10 @@ namespace tindral::ipc {
 namespace {
 
 using nlohmann::json;
-using tindral::testing::call;
-using tindral::testing::engine_states;
-using tindral::testing::is_success;
-using tindral::testing::TempFolder;
+using tindral::test_support::call;
+using tindral::test_support::engine_states;
+using tindral::test_support::is_success;
+using tindral::test_support::TempFolder;
 
 TEST(CommandNameTest, NamesThatAreNoneOfTheSixFailWithNotFound) {
   const char* names[] = {"Search_files",    "search_files ",           " open_file", "search",
@@ -38,9 +38,9 @@ TEST(CommandNameTest, PluginNamesNeverReachTheHandler) {
 }
 
 TEST(CommandHandlerTest, DeclinesUnknownNamesWithoutAnswering) {
-  auto box = std::make_shared<tindral::testing::ReplyBox>();
+  auto box = std::make_shared<tindral::test_support::ReplyBox>();
   shell::CommandCall declined =
-      tindral::testing::make_call("Open_file", json::object(), engine_states(), box);
+      tindral::test_support::make_call("Open_file", json::object(), engine_states(), box);
   EXPECT_FALSE(command_handler(declined));
   EXPECT_EQ(box->count(), 0u);
   EXPECT_FALSE(declined.answered());
@@ -48,7 +48,7 @@ TEST(CommandHandlerTest, DeclinesUnknownNamesWithoutAnswering) {
 
 TEST(CommandHandlerTest, InlineCommandsAnswerOnTheCallingThreadTasksElsewhere) {
   TempFolder folder;
-  const std::string scope = tindral::testing::text_of(folder.root());
+  const std::string scope = tindral::test_support::text_of(folder.root());
   struct Row {
     const char* command;
     json arguments;
@@ -63,7 +63,7 @@ TEST(CommandHandlerTest, InlineCommandsAnswerOnTheCallingThreadTasksElsewhere) {
       {"auto_rename_file", json::object(), false},
   };
   for (const Row& row : rows) {
-    auto box = tindral::testing::send(row.command, row.arguments, engine_states());
+    auto box = tindral::test_support::send(row.command, row.arguments, engine_states());
     if (row.inline_command) {
       // Answered before the handler returned.
       EXPECT_EQ(box->count(), 1u) << row.command;
@@ -154,7 +154,7 @@ TEST(ArgumentReadersTest, FailedArgumentRunsNoRescan) {
   TempFolder folder;
   folder.write("one.txt", "1");
   auto states = engine_states();
-  const std::string scope = tindral::testing::text_of(folder.root());
+  const std::string scope = tindral::test_support::text_of(folder.root());
   const shell::Reply reply = call("search_files", json{{"scope", scope}, {"query", 5}}, states);
   EXPECT_EQ(reply.payload, wrong("query", "search_files", "integer `5`"));
   EXPECT_EQ(shell::read_managed_state<AppEngineState>(*states)->engine->size(), 0u);
@@ -164,7 +164,7 @@ TEST(SearchFilesCommandTest, AbsentOrNullFilterSearchesEverything) {
   TempFolder folder;
   folder.write("report.pdf", "1");
   folder.write("notes.txt", "22");
-  const std::string scope = tindral::testing::text_of(folder.root());
+  const std::string scope = tindral::test_support::text_of(folder.root());
   const json cases[] = {json{{"scope", scope}, {"query", ""}},
                         json{{"scope", scope}, {"query", ""}, {"extensionFilter", nullptr}},
                         json{{"scope", scope}, {"query", ""}, {"extensionFilter", nullptr}, {"state", 1}}};
@@ -182,7 +182,7 @@ TEST(SearchFilesCommandTest, AbsentOrNullFilterSearchesEverything) {
 TEST(SearchFilesCommandTest, NoMatchesWriteAnEmptyArray) {
   TempFolder folder;
   folder.write("report.pdf", "1");
-  const std::string scope = tindral::testing::text_of(folder.root());
+  const std::string scope = tindral::test_support::text_of(folder.root());
   const shell::Reply reply =
       call("search_files", json{{"scope", scope}, {"query", "zebra"}, {"extensionFilter", "all"}},
            engine_states());
@@ -195,10 +195,12 @@ TEST(SearchFilesCommandTest, TwoQuickCallsAreEachAnsweredOnce) {
   TempFolder folder;
   folder.write("alpha.txt", "1");
   folder.write("beta.txt", "1");
-  const std::string scope = tindral::testing::text_of(folder.root());
+  const std::string scope = tindral::test_support::text_of(folder.root());
   auto states = engine_states();
-  auto first = tindral::testing::send("search_files", json{{"scope", scope}, {"query", "alpha"}}, states);
-  auto second = tindral::testing::send("search_files", json{{"scope", scope}, {"query", "beta"}}, states);
+  auto first =
+      tindral::test_support::send("search_files", json{{"scope", scope}, {"query", "alpha"}}, states);
+  auto second =
+      tindral::test_support::send("search_files", json{{"scope", scope}, {"query", "beta"}}, states);
   const shell::Reply a = first->wait();
   const shell::Reply b = second->wait();
   ASSERT_TRUE(is_success(a)) << a.payload;
@@ -213,7 +215,7 @@ TEST(ScanDirectoryCommandTest, RepliesTheCountAsABareInteger) {
   TempFolder folder;
   folder.write("a.txt", "1");
   folder.write("b.txt", "1");
-  const std::string scope = tindral::testing::text_of(folder.root());
+  const std::string scope = tindral::test_support::text_of(folder.root());
   auto states = engine_states();
   for (int round = 0; round < 2; ++round) {
     const shell::Reply reply = call("scan_directory", json{{"scope", scope}}, states);
@@ -222,7 +224,7 @@ TEST(ScanDirectoryCommandTest, RepliesTheCountAsABareInteger) {
   }
   EXPECT_EQ(shell::read_managed_state<AppEngineState>(*states)->engine->size(), 2u);
   const shell::Reply missing_scope =
-      call("scan_directory", json{{"scope", tindral::testing::text_of(folder / "absent")}}, states);
+      call("scan_directory", json{{"scope", tindral::test_support::text_of(folder / "absent")}}, states);
   EXPECT_EQ(missing_scope.payload, "0");
 }
 

@@ -27,13 +27,13 @@ using nlohmann::json;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-using tindral::testing::call;
-using tindral::testing::engine_states;
-using tindral::testing::is_success;
-using tindral::testing::native_is_windows;
-using tindral::testing::RecordingDesktop;
-using tindral::testing::TempFolder;
-using tindral::testing::text_of;
+using tindral::test_support::call;
+using tindral::test_support::engine_states;
+using tindral::test_support::is_success;
+using tindral::test_support::native_is_windows;
+using tindral::test_support::RecordingDesktop;
+using tindral::test_support::TempFolder;
+using tindral::test_support::text_of;
 
 class DesktopCommandTest : public ::testing::Test {
  protected:
@@ -189,9 +189,9 @@ TEST(AutoRenameTest, TwoRacingRenamesOntoOneTargetHaveOneWinner) {
     const std::filesystem::path first = folder.write("first.txt", "1");
     const std::filesystem::path second = folder.write("second.txt", "2");
     auto states = engine_states();
-    auto a = tindral::testing::send("auto_rename_file",
-                                    json{{"oldPath", text_of(first)}, {"newFilename", "target.txt"}}, states);
-    auto b = tindral::testing::send(
+    auto a = tindral::test_support::send(
+        "auto_rename_file", json{{"oldPath", text_of(first)}, {"newFilename", "target.txt"}}, states);
+    auto b = tindral::test_support::send(
         "auto_rename_file", json{{"oldPath", text_of(second)}, {"newFilename", "target.txt"}}, states);
     const shell::Reply ra = a->wait();
     const shell::Reply rb = b->wait();
@@ -210,8 +210,8 @@ TEST(AutoRenameTest, UndeliveredBlockingWorkFailsAndTouchesNothing) {
   const std::filesystem::path old_path = folder.write("a.txt", "a");
   shell::TaskRuntime runtime(/*workers=*/1, /*max_blocking_threads=*/1);
   runtime.shutdown();
-  auto box = std::make_shared<tindral::testing::ReplyBox>();
-  shell::CommandCall rename_call = tindral::testing::make_call(
+  auto box = std::make_shared<tindral::test_support::ReplyBox>();
+  shell::CommandCall rename_call = tindral::test_support::make_call(
       "auto_rename_file", json{{"oldPath", text_of(old_path)}, {"newFilename", "b.txt"}}, engine_states(),
       box);
   Result<BlockingStep> step = auto_rename_file(rename_call);

@@ -13,9 +13,9 @@ namespace tindral::platform {
 namespace {
 
 using ::testing::EndsWith;
-using tindral::testing::RecordingDesktop;
-using tindral::testing::TempFolder;
-using tindral::testing::text_of;
+using tindral::test_support::RecordingDesktop;
+using tindral::test_support::TempFolder;
+using tindral::test_support::text_of;
 
 TEST(DesktopTest, ReplacementIsUsedUntilRestored) {
   EXPECT_EQ(&desktop(), &os_desktop());

@@ -13,7 +13,7 @@
 namespace tindral::platform {
 namespace {
 
-using tindral::testing::native_is_windows;
+using tindral::test_support::native_is_windows;
 
 TEST(DriveRootCandidatesTest, NativeRoots) {
   const std::vector<std::string> roots = drive_root_candidates();

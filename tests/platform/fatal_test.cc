@@ -15,7 +15,7 @@ namespace {
 
 using ::testing::AllOf;
 using ::testing::HasSubstr;
-using tindral::testing::native_is_windows;
+using tindral::test_support::native_is_windows;
 
 // How the process ended: fast-fail's STATUS_STACK_BUFFER_OVERRUN on Windows,
 // SIGABRT (the low seven bits of the wait status) on Linux.

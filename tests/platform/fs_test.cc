@@ -19,9 +19,9 @@ namespace tindral::platform {
 namespace {
 
 using ::testing::EndsWith;
-using tindral::testing::native_is_windows;
-using tindral::testing::TempFolder;
-using tindral::testing::text_of;
+using tindral::test_support::native_is_windows;
+using tindral::test_support::TempFolder;
+using tindral::test_support::text_of;
 
 std::map<std::string, EntryType> listing(const std::filesystem::path& folder) {
   std::map<std::string, EntryType> entries;

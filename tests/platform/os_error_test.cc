@@ -13,7 +13,7 @@ namespace {
 
 using ::testing::EndsWith;
 using ::testing::Not;
-using tindral::testing::native_is_windows;
+using tindral::test_support::native_is_windows;
 
 TEST(OsErrorTest, MessageThenCodeInParentheses) {
   // ENOENT and ERROR_FILE_NOT_FOUND share the number; ERROR_ACCESS_DENIED is 5

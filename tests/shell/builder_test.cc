@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -22,8 +23,8 @@ namespace {
 
 using nlohmann::json;
 
-using tindral::testing::FakeEventLoop;
-using tindral::testing::RecordingPlugin;
+using tindral::test_support::FakeEventLoop;
+using tindral::test_support::RecordingPlugin;
 
 // A plugin that knows one command, "known".
 std::unique_ptr<RecordingPlugin> plugin(std::string name, std::vector<std::string>* log,
@@ -260,6 +261,34 @@ TEST_F(PageMessageTest, RefusesCallsWithoutTheKeyOrFromForeignPages) {
     EXPECT_EQ(reply->payload, row.error) << row.name;
   }
   EXPECT_TRUE(log_.empty()) << "a refused call reached " << log_.front();
+}
+
+// The key is the gate to every native call: a key that differs from the
+// run's key in any one position, or only in its length, is refused.
+TEST_F(PageMessageTest, EveryCharacterAndTheLengthOfTheKeyCount) {
+  auto message = [](const std::string& key) {
+    return json{{"key", key}, {"command", "list_connected_drives"}}.dump();
+  };
+  std::vector<std::pair<std::string, std::string>> keys = {
+      {"the last character dropped", key_.substr(0, key_.size() - 1)},
+      {"one character more", key_ + "0"},
+      {"empty", ""},
+      {"twice over", key_ + key_},
+  };
+  for (size_t i = 0; i < key_.size(); ++i) {
+    std::string changed = key_;
+    changed[i] = changed[i] == '0' ? '1' : '0';
+    keys.emplace_back("character " + std::to_string(i) + " changed", std::move(changed));
+  }
+  for (const auto& [name, key] : keys) {
+    auto reply = send(message(key));
+    ASSERT_TRUE(reply.has_value()) << name;
+    EXPECT_EQ(reply->payload, "Call refused: invalid key") << name;
+  }
+  EXPECT_TRUE(log_.empty()) << "a refused call reached " << log_.front();
+  auto reply = send(message(key_));
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_EQ(reply->payload, "[]") << "the run's own key";
 }
 
 TEST_F(PageMessageTest, OwnCommandsReachTheHandlerWithTheirArguments) {

@@ -83,10 +83,10 @@ TEST(ContextTest, TheDistFolderAndTheIconsAreTheBuildsFiles) {
 // loop's first ready event, and names the application's folders after the
 // identifier.
 TEST(ContextTest, TheShellMakesWindowMainAndTheAppFoldersFromIt) {
-  testing::FakeEventLoop* loop = nullptr;
+  test_support::FakeEventLoop* loop = nullptr;
   auto app = shell::Application::build(shell::ShellBuilder(), make_context(shell::AssetSet()),
                                        [&loop]() -> Result<std::unique_ptr<shell::EventLoop>> {
-                                         auto made = std::make_unique<testing::FakeEventLoop>();
+                                         auto made = std::make_unique<test_support::FakeEventLoop>();
                                          loop = made.get();
                                          return std::unique_ptr<shell::EventLoop>(std::move(made));
                                        },

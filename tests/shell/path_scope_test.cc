@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 bool windows() { return platform::kNativePathStyle == platform::PathStyle::kWindows; }
 
-using testing::text_of;
+using test_support::text_of;
 
 class PathScopeTest : public ::testing::Test {
  protected:
@@ -49,7 +49,7 @@ class PathScopeTest : public ::testing::Test {
   }
   std::string sep() const { return windows() ? "\\" : "/"; }
 
-  testing::TempFolder temp_;
+  test_support::TempFolder temp_;
   fs::path root_, local_, webview_;
   Scope scope_;
   PathVariableResolver resolve_;

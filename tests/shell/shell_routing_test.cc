@@ -22,8 +22,8 @@ namespace {
 
 using nlohmann::json;
 
-using tindral::testing::FakeEventLoop;
-using tindral::testing::RecordingPlugin;
+using tindral::test_support::FakeEventLoop;
+using tindral::test_support::RecordingPlugin;
 
 TEST(ShellRouting, TheGrantsDecideWhatReachesPluginsAndOwnCommandsNeedNone) {
   std::vector<std::string> log;

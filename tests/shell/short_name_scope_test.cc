@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing::text_of;
+using test_support::text_of;
 
 // The short name the file system gives the last component of `p`; empty
 // when it gives none.
@@ -47,7 +47,7 @@ class ShortNameScopeTest : public ::testing::Test {
   }
   bool allowed(const std::string& path) const { return check_path_scope(scope_, path, resolve_).ok(); }
 
-  testing::TempFolder temp_;
+  test_support::TempFolder temp_;
   fs::path root_, local_;
   Scope scope_;
   PathVariableResolver resolve_;

@@ -49,7 +49,7 @@ TEST(StateRegistryTest, ConcurrentReadersGetTheSameValue) {
 }
 
 bool ended_by_fatal(int status) {
-  if (tindral::testing::native_is_windows()) return static_cast<unsigned>(status) == 0xC0000409u;
+  if (tindral::test_support::native_is_windows()) return static_cast<unsigned>(status) == 0xC0000409u;
   return (status & 0x7F) == 6;
 }
 

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "shell/event_loop.h"
 
-namespace tindral::testing {
+namespace tindral::test_support {
 
 // The event loop without a window system: run() reports ready at once,
 // posted work waits in a queue until the test drains it (so a test can tell
@@ -49,6 +49,6 @@ class FakeEventLoop : public shell::EventLoop {
   std::vector<shell::WindowParams> windows;
 };
 
-}  // namespace tindral::testing
+}  // namespace tindral::test_support
 
 #endif  // TINDRAL_TESTS_SUPPORT_FAKE_EVENT_LOOP_H_

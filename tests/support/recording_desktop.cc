@@ -3,7 +3,7 @@
 #include <fstream>
 #include <utility>
 
-namespace tindral::testing {
+namespace tindral::test_support {
 
 Result<void> RecordingDesktop::open_document(std::string_view path) { return record("open", path); }
 
@@ -36,4 +36,4 @@ Result<void> RecordingDesktop::record(std::string_view request, std::string_view
   });
 }
 
-}  // namespace tindral::testing
+}  // namespace tindral::test_support

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/mutex_protected.h"
+#include "base/result.h"
 #include "platform/desktop.h"
-#include "platform/mutex_protected.h"
-#include "platform/result.h"
 
-namespace tindral::testing {
+namespace tindral::test_support {
 
 // Stands in for the desktop: writes down what would have been opened or
 // shown, so that a test can check it without anything appearing on a screen.
@@ -45,6 +45,6 @@ class RecordingDesktop final : public platform::Desktop {
   MutexProtected<Requests> requests_;
 };
 
-}  // namespace tindral::testing
+}  // namespace tindral::test_support
 
 #endif  // TINDRAL_TESTS_SUPPORT_RECORDING_DESKTOP_H_

@@ -9,11 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "shell/command_call.h"
 #include "shell/plugin.h"
 
-namespace tindral::testing {
+namespace tindral::test_support {
 
 // Stands in for a registered plugin and writes down what the shell does with
 // it in `log`: "init NAME SETTINGS" and "handle NAME COMMAND".
@@ -55,6 +55,6 @@ class RecordingPlugin : public shell::Plugin {
   std::vector<std::string>* log_;
 };
 
-}  // namespace tindral::testing
+}  // namespace tindral::test_support
 
 #endif  // TINDRAL_TESTS_SUPPORT_RECORDING_PLUGIN_H_

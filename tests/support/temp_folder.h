@@ -13,7 +13,7 @@
 
 #include "platform/path_style.h"
 
-namespace tindral::testing {
+namespace tindral::test_support {
 
 inline bool native_is_windows() { return platform::kNativePathStyle == platform::PathStyle::kWindows; }
 
@@ -99,6 +99,6 @@ class TempFolder {
   std::filesystem::path root_;
 };
 
-}  // namespace tindral::testing
+}  // namespace tindral::test_support
 
 #endif  // TINDRAL_TESTS_SUPPORT_TEMP_FOLDER_H_

@@ -68,7 +68,7 @@ TEST_F(ZoneTest, Cases) {
 // A search reads the zone once for all its records, and the next search
 // reads it again.
 TEST_F(ZoneTest, ZoneChangedBetweenTwoSearchesTakesEffect) {
-  testing::TempFolder tree;
+  test_support::TempFolder tree;
   for (const char* name : {"a.txt", "b/c.txt", "b/d.txt"}) tree.file(name);
   const Result<platform::FileMetadata> metadata = platform::file_metadata(tree.path("a.txt"));
   ASSERT_TRUE(metadata.ok());

@@ -16,7 +16,7 @@
 namespace tindral {
 namespace {
 
-using testing::TempFolder;
+using test_support::TempFolder;
 
 TEST(ModifiedFromFileTime, TruncatesToWholeSecondsFrom1970) {
   constexpr int64_t kEpoch = platform::kUnixEpochFileTime;

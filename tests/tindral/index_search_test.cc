@@ -16,7 +16,7 @@
 namespace tindral {
 namespace {
 
-using testing::TempFolder;
+using test_support::TempFolder;
 using Paths = std::vector<std::string>;
 
 // Puts records straight into the map, in the given order, without a disk.

@@ -18,7 +18,7 @@
 namespace tindral {
 namespace {
 
-using testing::TempFolder;
+using test_support::TempFolder;
 
 std::vector<std::string> paths_of(const SearchResponse& response) {
   std::vector<std::string> out;

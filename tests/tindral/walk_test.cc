@@ -15,7 +15,7 @@ namespace tindral {
 namespace {
 
 using platform::PathStyle;
-using testing::TempFolder;
+using test_support::TempFolder;
 
 TEST(AppendChildPath, AddsASeparatorOnlyWhenNeeded) {
   const struct {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/function_ref.h"
+#include "base/function_ref.h"
 
 namespace tindral::platform::internal {
 

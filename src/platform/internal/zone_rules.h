@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "platform/system.h"
 
 namespace tindral::platform::internal {

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "shell/application.h"
 #include "shell/gtk/gtk_event_loop.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "shell/event_loop.h"
 #include "shell/gtk/reply_pieces.h"
 

@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.h"
 #include "platform/opened_entry.h"
-#include "platform/result.h"
 #include "shell/access_rules.h"
 #include "shell/command_call.h"
 

@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "shell/plugin.h"
 #include "shell/plugin_host.h"
 #include "shell/plugins/plugin_support.h"

@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/mutex_protected.h"
-#include "platform/result.h"
+#include "base/mutex_protected.h"
+#include "base/result.h"
 #include "shell/plugins/update_signature.h"
 
 namespace tindral::shell {

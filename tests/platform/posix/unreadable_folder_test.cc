@@ -12,8 +12,8 @@
 namespace tindral::platform {
 namespace {
 
-using tindral::testing::TempFolder;
-using tindral::testing::text_of;
+using tindral::test_support::TempFolder;
+using tindral::test_support::text_of;
 
 constexpr int kDenied = 13;  // EACCES
 

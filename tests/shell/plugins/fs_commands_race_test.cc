@@ -49,7 +49,7 @@ class FsCommandsRaceTest : public ::testing::Test {
     return *r;
   }
 
-  testing::TempFolder temp_;
+  test_support::TempFolder temp_;
   fs::path root_, app_;
   std::unique_ptr<FsCommands> commands_;
 };

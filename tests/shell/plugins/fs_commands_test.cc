@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-using testing::text_of;
+using test_support::text_of;
 
 class FsCommandsTest : public ::testing::Test {
  protected:
@@ -48,7 +48,7 @@ class FsCommandsTest : public ::testing::Test {
   }
   std::string in_app(const std::string& name) const { return text_of(app_ / name); }
 
-  testing::TempFolder temp_;
+  test_support::TempFolder temp_;
   fs::path root_, app_;
   std::unique_ptr<FsCommands> commands_;
 };

@@ -15,7 +15,7 @@
 namespace tindral {
 namespace {
 
-using testing::TempFolder;
+using test_support::TempFolder;
 
 // In a child process: exit code 0 when the walk gives exactly `expected`.
 [[noreturn]] void walk_as_nobody(const std::string& root, const std::vector<std::string>& expected) {

@@ -1,5 +1,5 @@
-#ifndef TINDRAL_TINDRAL_RW_PROTECTED_H_
-#define TINDRAL_TINDRAL_RW_PROTECTED_H_
+#ifndef TINDRAL_BASE_RW_PROTECTED_H_
+#define TINDRAL_BASE_RW_PROTECTED_H_
 
 #include <condition_variable>
 #include <cstddef>
@@ -106,4 +106,4 @@ class RwProtected {
 
 }  // namespace tindral
 
-#endif  // TINDRAL_TINDRAL_RW_PROTECTED_H_
+#endif  // TINDRAL_BASE_RW_PROTECTED_H_

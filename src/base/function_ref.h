@@ -1,5 +1,5 @@
-#ifndef TINDRAL_PLATFORM_FUNCTION_REF_H_
-#define TINDRAL_PLATFORM_FUNCTION_REF_H_
+#ifndef TINDRAL_BASE_FUNCTION_REF_H_
+#define TINDRAL_BASE_FUNCTION_REF_H_
 
 #include <memory>
 #include <type_traits>
@@ -32,4 +32,4 @@ class FunctionRef<R(Args...)> {
 
 }  // namespace tindral
 
-#endif  // TINDRAL_PLATFORM_FUNCTION_REF_H_
+#endif  // TINDRAL_BASE_FUNCTION_REF_H_

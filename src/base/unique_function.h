@@ -1,11 +1,11 @@
-#ifndef TINDRAL_SHELL_UNIQUE_FUNCTION_H_
-#define TINDRAL_SHELL_UNIQUE_FUNCTION_H_
+#ifndef TINDRAL_BASE_UNIQUE_FUNCTION_H_
+#define TINDRAL_BASE_UNIQUE_FUNCTION_H_
 
 #include <memory>
 #include <type_traits>
 #include <utility>
 
-namespace tindral::shell {
+namespace tindral {
 
 // An owning, move-only callable. Tasks own move-only things (a CommandCall
 // above all), which std::function, needing copies, cannot hold.
@@ -46,6 +46,6 @@ class UniqueFunction<R(Args...)> {
   std::unique_ptr<Callable> callable_;
 };
 
-}  // namespace tindral::shell
+}  // namespace tindral
 
-#endif  // TINDRAL_SHELL_UNIQUE_FUNCTION_H_
+#endif  // TINDRAL_BASE_UNIQUE_FUNCTION_H_

@@ -1,5 +1,5 @@
-#ifndef TINDRAL_PLATFORM_RESULT_H_
-#define TINDRAL_PLATFORM_RESULT_H_
+#ifndef TINDRAL_BASE_RESULT_H_
+#define TINDRAL_BASE_RESULT_H_
 
 #include <cstdint>
 #include <optional>
@@ -77,4 +77,4 @@ class [[nodiscard]] Result<void> {
 #define TINDRAL_TRY_NAME(prefix, line) TINDRAL_TRY_NAME_JOIN(prefix, line)
 #define TINDRAL_TRY_NAME_JOIN(prefix, line) prefix##line
 
-#endif  // TINDRAL_PLATFORM_RESULT_H_
+#endif  // TINDRAL_BASE_RESULT_H_

@@ -1,5 +1,5 @@
-#ifndef TINDRAL_PLATFORM_MUTEX_PROTECTED_H_
-#define TINDRAL_PLATFORM_MUTEX_PROTECTED_H_
+#ifndef TINDRAL_BASE_MUTEX_PROTECTED_H_
+#define TINDRAL_BASE_MUTEX_PROTECTED_H_
 
 #include <condition_variable>
 #include <mutex>
@@ -75,4 +75,4 @@ class MutexProtected {
 
 }  // namespace tindral
 
-#endif  // TINDRAL_PLATFORM_MUTEX_PROTECTED_H_
+#endif  // TINDRAL_BASE_MUTEX_PROTECTED_H_
