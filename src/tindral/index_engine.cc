@@ -206,16 +206,25 @@ std::vector<std::string> IndexEngine::all_paths() const {
     }
   });
   const platform::PathStyle style = platform::kNativePathStyle;
+  // Plain paths are ordered by their order keys, which one byte comparison
+  // orders, kept in a second buffer at the same offsets.
+  std::string order_bytes(bytes.size(), '\0');
   size_t offset = 0;
   for (Key& key : keys) {
     key.data = bytes.data() + offset;
     key.plain = is_plain_path(key.path(), style);
+    if (key.plain) write_plain_order_key(key.path(), style, order_bytes.data() + offset);
     offset += key.size;
   }
+  const char* const text_base = bytes.data();
+  const char* const order_base = order_bytes.data();
   // Most walked paths are plain, and their order needs no parsing; the
   // two comparisons agree wherever both apply.
-  const auto less = [style](const Key& a, const Key& b) {
-    if (a.plain && b.plain) return plain_path_less(a.path(), b.path(), style);
+  const auto less = [style, text_base, order_base](const Key& a, const Key& b) {
+    if (a.plain && b.plain) {
+      return plain_order_key_less({order_base + (a.data - text_base), a.size},
+                                  {order_base + (b.data - text_base), b.size});
+    }
     return compare_paths(a.path(), b.path(), style) < 0;
   };
   std::vector<std::string> paths(keys.size());
