@@ -179,7 +179,9 @@ std::vector<std::string> IndexEngine::search(std::string_view query) const {
   });
 }
 
-std::vector<std::string> IndexEngine::all_paths() const {
+std::vector<std::string> IndexEngine::all_paths() const { return all_path_list().to_vector(); }
+
+PathList IndexEngine::all_path_list() const {
   // The keys are copied into one buffer under the shared lock and sorted
   // after it is released: the copy is the whole index as one moment saw it,
   // so the order is the one a sort under the lock would give, while a scan
@@ -227,19 +229,32 @@ std::vector<std::string> IndexEngine::all_paths() const {
     }
     return compare_paths(a.path(), b.path(), style) < 0;
   };
-  std::vector<std::string> paths(keys.size());
+  PathList paths;
+  paths.resize(keys.size(), bytes.size());
+  // Where each sorted path begins in the list, so that pieces fill it side
+  // by side.
+  std::vector<size_t> begins(keys.size());
+  const auto fill_begins = [&] {
+    size_t at = 0;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      begins[i] = at;
+      at += keys[i].size;
+    }
+  };
   constexpr size_t kPerPiece = 4096;
   const auto copy_piece = [&](size_t piece) {
     const size_t end = std::min(keys.size(), (piece + 1) * kPerPiece);
-    for (size_t i = piece * kPerPiece; i < end; ++i) paths[i].assign(keys[i].data, keys[i].size);
+    for (size_t i = piece * kPerPiece; i < end; ++i) paths.put(i, begins[i], keys[i].path(), {});
   };
   const size_t pieces = (keys.size() + kPerPiece - 1) / kPerPiece;
   if (pieces <= 4) {
     std::sort(keys.begin(), keys.end(), less);
+    fill_begins();
     for (size_t piece = 0; piece < pieces; ++piece) copy_piece(piece);
   } else {
     ParallelPool& pool = ParallelPool::global();
     parallel_sort(pool, keys, less);
+    fill_begins();
     pool.run(pieces, copy_piece);
   }
   return paths;

@@ -14,6 +14,7 @@
 #include "tindral/path_text.h"
 #include "tindral/result_id.h"
 #include "tindral/unicode.h"
+#include "tindral/walk.h"
 
 namespace tindral {
 namespace {
@@ -61,7 +62,7 @@ std::string modified_date_text(int64_t file_time, uint64_t reading) {
 }
 
 // The record of one path, or nothing when the filter drops it.
-std::optional<SearchResult> build_result(const std::string& path, const std::optional<std::string>& filter,
+std::optional<SearchResult> build_result(std::string_view path, const std::optional<std::string>& filter,
                                          uint64_t reading) {
   SearchResult record;
   record.filename = file_name_text(path, platform::kNativePathStyle);
@@ -91,8 +92,14 @@ SearchResponse run_search(IndexEngine& engine, std::string_view scope, std::stri
   // Lower-casing never empties a text, so the trimmed query alone decides.
   const bool query_is_empty = trim_white_space(query).empty();
   const std::optional<std::string> filter = settle_filter(extension_filter);
-  // The engine lower-cases and splits the query itself, untrimmed.
-  const std::vector<std::string> paths = query_is_empty ? engine.all_paths() : engine.search(query);
+  // The whole index comes as one buffer rather than a string per path.
+  PathList paths;
+  if (query_is_empty) {
+    paths = engine.all_path_list();
+  } else {
+    // The engine lower-cases and splits the query itself, untrimmed.
+    for (const std::string& path : engine.search(query)) paths.push_back(path);
+  }
 
   // One read of the zone serves every record of this search; the next search
   // reads it again.
