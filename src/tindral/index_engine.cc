@@ -179,7 +179,9 @@ std::vector<std::string> IndexEngine::search(std::string_view query) const {
   });
 }
 
-std::vector<std::string> IndexEngine::all_paths() const {
+std::vector<std::string> IndexEngine::all_paths() const { return all_path_list().to_vector(); }
+
+PathList IndexEngine::all_path_list() const {
   // The keys are copied into one buffer under the shared lock and sorted
   // after it is released: the copy is the whole index as one moment saw it,
   // so the order is the one a sort under the lock would give, while a scan
@@ -206,31 +208,53 @@ std::vector<std::string> IndexEngine::all_paths() const {
     }
   });
   const platform::PathStyle style = platform::kNativePathStyle;
+  // Plain paths are ordered by their order keys, which one byte comparison
+  // orders, kept in a second buffer at the same offsets.
+  std::string order_bytes(bytes.size(), '\0');
   size_t offset = 0;
   for (Key& key : keys) {
     key.data = bytes.data() + offset;
     key.plain = is_plain_path(key.path(), style);
+    if (key.plain) write_plain_order_key(key.path(), style, order_bytes.data() + offset);
     offset += key.size;
   }
+  const char* const text_base = bytes.data();
+  const char* const order_base = order_bytes.data();
   // Most walked paths are plain, and their order needs no parsing; the
   // two comparisons agree wherever both apply.
-  const auto less = [style](const Key& a, const Key& b) {
-    if (a.plain && b.plain) return plain_path_less(a.path(), b.path(), style);
+  const auto less = [style, text_base, order_base](const Key& a, const Key& b) {
+    if (a.plain && b.plain) {
+      return plain_order_key_less({order_base + (a.data - text_base), a.size},
+                                  {order_base + (b.data - text_base), b.size});
+    }
     return compare_paths(a.path(), b.path(), style) < 0;
   };
-  std::vector<std::string> paths(keys.size());
+  PathList paths;
+  paths.resize(keys.size(), bytes.size());
+  // Where each sorted path begins in the list, so that pieces fill it side
+  // by side.
+  std::vector<size_t> begins(keys.size());
+  const auto fill_begins = [&] {
+    size_t at = 0;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      begins[i] = at;
+      at += keys[i].size;
+    }
+  };
   constexpr size_t kPerPiece = 4096;
   const auto copy_piece = [&](size_t piece) {
     const size_t end = std::min(keys.size(), (piece + 1) * kPerPiece);
-    for (size_t i = piece * kPerPiece; i < end; ++i) paths[i].assign(keys[i].data, keys[i].size);
+    for (size_t i = piece * kPerPiece; i < end; ++i) paths.put(i, begins[i], keys[i].path(), {});
   };
   const size_t pieces = (keys.size() + kPerPiece - 1) / kPerPiece;
   if (pieces <= 4) {
     std::sort(keys.begin(), keys.end(), less);
+    fill_begins();
     for (size_t piece = 0; piece < pieces; ++piece) copy_piece(piece);
   } else {
     ParallelPool& pool = ParallelPool::global();
     parallel_sort(pool, keys, less);
+    fill_begins();
     pool.run(pieces, copy_piece);
   }
   return paths;

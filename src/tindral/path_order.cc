@@ -262,4 +262,11 @@ bool plain_path_less(std::string_view a, std::string_view b, platform::PathStyle
   return rank(a[at]) < rank(b[at]);
 }
 
+void write_plain_order_key(std::string_view path, platform::PathStyle style, char* out) {
+  const bool windows = style == platform::PathStyle::kWindows;
+  const char sep = windows ? '\\' : '/';
+  for (size_t i = 0; i < path.size(); ++i) out[i] = path[i] == sep ? '\0' : path[i];
+  if (windows && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+}
+
 }  // namespace tindral

@@ -32,6 +32,16 @@ bool is_plain_name(std::string_view name, platform::PathStyle style);
 // REQUIRES: is_plain_path(a, style) && is_plain_path(b, style).
 bool plain_path_less(std::string_view a, std::string_view b, platform::PathStyle style);
 
+// Writes to `out` (path.size() bytes) the order key of a plain path: a copy
+// in which each separator is a NUL byte and a drive letter upper case. No
+// path holds a NUL, so the separator ranks below every other byte, and
+// plain_order_key_less of two keys is plain_path_less of their paths.
+// REQUIRES: is_plain_path(path, style).
+void write_plain_order_key(std::string_view path, platform::PathStyle style, char* out);
+
+// Byte order of two order keys, a key that begins the other first.
+inline bool plain_order_key_less(std::string_view a, std::string_view b) { return a < b; }
+
 inline bool path_less(std::string_view a, std::string_view b,
                       platform::PathStyle style = platform::kNativePathStyle) {
   return compare_paths(a, b, style) < 0;

@@ -22,8 +22,15 @@ struct OrderCase {
   std::strong_ordering expected;
 };
 
+std::string order_key(const std::string& path, PathStyle style) {
+  std::string key(path.size(), '?');
+  write_plain_order_key(path, style, key.data());
+  return key;
+}
+
 // Checks the row with compare_paths and, when both paths are plain, with
-// the fast order too, which must give the same answer both ways round.
+// the fast order and the order keys too, which must give the same answer
+// both ways round.
 // Returns whether the fast order was checked.
 bool check(const OrderCase& row, PathStyle style) {
   EXPECT_STREQ(order_name(compare_paths(row.a, row.b, style)), order_name(row.expected))
@@ -36,6 +43,12 @@ bool check(const OrderCase& row, PathStyle style) {
       << row.name << " (fast order): " << row.a << " vs " << row.b;
   EXPECT_EQ(plain_path_less(row.b, row.a, style), row.expected > 0)
       << row.name << " (fast order, swapped): " << row.b << " vs " << row.a;
+  const std::string key_a = order_key(row.a, style);
+  const std::string key_b = order_key(row.b, style);
+  EXPECT_EQ(plain_order_key_less(key_a, key_b), row.expected < 0)
+      << row.name << " (order keys): " << row.a << " vs " << row.b;
+  EXPECT_EQ(plain_order_key_less(key_b, key_a), row.expected > 0)
+      << row.name << " (order keys, swapped): " << row.b << " vs " << row.a;
   return true;
 }
 

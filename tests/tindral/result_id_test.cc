@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace tindral {
@@ -47,6 +48,18 @@ TEST(ResultIdTest, Cases) {
       {"leading zero digit dropped", "file32", "b79d441409197f4"},
   };
   for (const auto& row : cases) EXPECT_EQ(result_id(row.text), row.id) << row.name;
+}
+
+// The id hashes the 0xFF byte after the text without copying the text, so the
+// byte falls in each place of the last block, or alone in a block of its own.
+TEST(ResultIdTest, HashesTheTextAndTheEndByteAtEveryLength) {
+  for (size_t length = 0; length <= 24; ++length) {
+    const std::string text(length, 'p');
+    char expected[17];
+    std::snprintf(expected, sizeof expected, "%llx",
+                  static_cast<unsigned long long>(sip_hash_1_3(0, 0, text + "\xFF")));
+    EXPECT_EQ(result_id(text), expected) << "length " << length;
+  }
 }
 
 }  // namespace
