@@ -21,8 +21,8 @@
 #   shell          src/shell           platform
 #   shell_plugins  src/shell/plugins   shell (the plugin mechanism, the task
 #                                      runtime, the access decision)
-#   shell_gtk      src/shell/gtk       shell, shell_plugins (the window
-#                                      registers the shell's built-in plugins)
+#   shell_gtk      src/shell/gtk       shell (the window; lib hands it the
+#                                      shell's built-in plugins)
 #   ipc            src/ipc             tindral, shell
 #   config         config              shell (the context record, the asset
 #                                      set, the access rules' types)
@@ -54,7 +54,7 @@ tindral_layer(platform FOLDER src/platform USES base)
 tindral_layer(tindral FOLDER src/tindral USES platform)
 tindral_layer(shell FOLDER src/shell USES platform)
 tindral_layer(shell_plugins FOLDER src/shell/plugins USES shell)
-tindral_layer(shell_gtk FOLDER src/shell/gtk USES shell shell_plugins)
+tindral_layer(shell_gtk FOLDER src/shell/gtk USES shell)
 tindral_layer(ipc FOLDER src/ipc USES tindral shell)
 tindral_layer(config FOLDER config USES shell)
 tindral_layer(lib FOLDER src USES platform tindral shell shell_plugins shell_gtk ipc config)
