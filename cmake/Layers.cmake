@@ -17,13 +17,14 @@
 #                                      Result, FunctionRef, UniqueFunction,
 #                                      MutexProtected, RwProtected)
 #   platform       src/platform        base
-#   tindral        src/tindral         platform
+#   engine         src/tindral         platform (the index and the search;
+#                                      target tindral::engine)
 #   shell          src/shell           platform
 #   shell_plugins  src/shell/plugins   shell (the plugin mechanism, the task
 #                                      runtime, the access decision)
-#   shell_gtk      src/shell/gtk       shell, shell_plugins (the window
-#                                      registers the shell's built-in plugins)
-#   ipc            src/ipc             tindral, shell
+#   shell_gtk      src/shell/gtk       shell (the window; lib hands it the
+#                                      shell's built-in plugins)
+#   ipc            src/ipc             engine, shell
 #   config         config              shell (the context record, the asset
 #                                      set, the access rules' types)
 #   lib            src (lib*.h)        everything
@@ -51,13 +52,13 @@ endfunction()
 
 tindral_layer(base FOLDER src/base)
 tindral_layer(platform FOLDER src/platform USES base)
-tindral_layer(tindral FOLDER src/tindral USES platform)
+tindral_layer(engine FOLDER src/tindral USES platform)
 tindral_layer(shell FOLDER src/shell USES platform)
 tindral_layer(shell_plugins FOLDER src/shell/plugins USES shell)
-tindral_layer(shell_gtk FOLDER src/shell/gtk USES shell shell_plugins)
-tindral_layer(ipc FOLDER src/ipc USES tindral shell)
+tindral_layer(shell_gtk FOLDER src/shell/gtk USES shell)
+tindral_layer(ipc FOLDER src/ipc USES engine shell)
 tindral_layer(config FOLDER config USES shell)
-tindral_layer(lib FOLDER src USES platform tindral shell shell_plugins shell_gtk ipc config)
+tindral_layer(lib FOLDER src USES platform engine shell shell_plugins shell_gtk ipc config)
 
 # Every source file and header of the tree with the layer it belongs to: the
 # one with the longest folder that holds it. Headers are listed as their

@@ -65,8 +65,9 @@ std::string debug_description(const Error& error) {
   if (!thread.ok()) platform::fatal("unable to create thread with 8MiB stack: " + thread.error().text);
   thread->join();
 
-  // 7. Build.
-  auto app = shell::gtk::build_application(std::move(builder), std::move(*context), options);
+  // 7. Build, with the shell's own plugins after the registered ones.
+  auto app = shell::gtk::build_application(std::move(builder), std::move(*context),
+                                           shell::make_builtin_plugins(), options);
   if (!app.ok()) platform::fatal("Failed to launch Tindral: " + debug_description(app.error()));
 
   // 8. The event loop; the process ends inside it.

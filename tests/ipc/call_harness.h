@@ -17,6 +17,7 @@
 #include "shell/command_call.h"
 #include "shell/dispatch.h"
 #include "shell/state_registry.h"
+#include "support/command_call.h"
 
 namespace tindral::test_support {
 
@@ -65,12 +66,9 @@ inline std::shared_ptr<shell::StateRegistry> engine_states() {
   return states;
 }
 
-inline shell::CommandCall make_call(std::string command, shell::CallArguments arguments,
-                                    std::shared_ptr<shell::StateRegistry> states,
-                                    std::shared_ptr<ReplyBox> box) {
-  shell::CallOrigin origin{"main", "main", true, "tindral://localhost/index.html"};
-  return shell::CommandCall(std::move(command), std::move(arguments), std::move(origin), std::move(states),
-                            [box](shell::Reply reply) { box->add(std::move(reply)); });
+// A responder that puts every reply into `box`, which it keeps alive.
+inline shell::Responder reply_into(std::shared_ptr<ReplyBox> box) {
+  return [box](shell::Reply reply) { box->add(std::move(reply)); };
 }
 
 // Sends a call through the shell's dispatch to the real command handler,
@@ -78,7 +76,7 @@ inline shell::CommandCall make_call(std::string command, shell::CallArguments ar
 inline std::shared_ptr<ReplyBox> send(std::string command, shell::CallArguments arguments,
                                       std::shared_ptr<shell::StateRegistry> states) {
   auto box = std::make_shared<ReplyBox>();
-  shell::dispatch(make_call(std::move(command), std::move(arguments), std::move(states), box),
+  shell::dispatch(make_call(std::move(command), std::move(arguments), reply_into(box), std::move(states)),
                   &ipc::command_handler,
                   [](shell::CommandCall call) { call.reply(shell::Reply::failure("<plugin path>")); });
   return box;

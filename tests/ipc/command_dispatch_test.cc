@@ -39,8 +39,8 @@ TEST(CommandNameTest, PluginNamesNeverReachTheHandler) {
 
 TEST(CommandHandlerTest, DeclinesUnknownNamesWithoutAnswering) {
   auto box = std::make_shared<tindral::test_support::ReplyBox>();
-  shell::CommandCall declined =
-      tindral::test_support::make_call("Open_file", json::object(), engine_states(), box);
+  shell::CommandCall declined = tindral::test_support::make_call(
+      "Open_file", json::object(), tindral::test_support::reply_into(box), engine_states());
   EXPECT_FALSE(command_handler(declined));
   EXPECT_EQ(box->count(), 0u);
   EXPECT_FALSE(declined.answered());

@@ -212,8 +212,8 @@ TEST(AutoRenameTest, UndeliveredBlockingWorkFailsAndTouchesNothing) {
   runtime.shutdown();
   auto box = std::make_shared<tindral::test_support::ReplyBox>();
   shell::CommandCall rename_call = tindral::test_support::make_call(
-      "auto_rename_file", json{{"oldPath", text_of(old_path)}, {"newFilename", "b.txt"}}, engine_states(),
-      box);
+      "auto_rename_file", json{{"oldPath", text_of(old_path)}, {"newFilename", "b.txt"}},
+      tindral::test_support::reply_into(box), engine_states());
   Result<BlockingStep> step = auto_rename_file(rename_call);
   ASSERT_TRUE(step.ok()) << step.error().text;
   answer_after_blocking_step(std::move(step).value(), std::move(rename_call), runtime);

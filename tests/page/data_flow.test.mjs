@@ -100,7 +100,7 @@ describe('drive list', () => {
     const hud = await openHud(browser, { answers: { list_connected_drives: { error: 'drive probe failed' } } });
     await hud.page.waitForFunction((selector) => document.querySelectorAll(selector).length === 3, `${DRIVE_SELECT} option`);
     assert.equal(await hud.page.locator(DRIVE_SELECT).inputValue(), 'C:\\');
-    assert.deepEqual(hud.warnings, ['[tindral-ipc] list_connected_drives: drive probe failed']);
+    assert.deepEqual(hud.warnings, ['[tindral] list_connected_drives: drive probe failed']);
     await hud.page.close();
   });
 
@@ -110,7 +110,7 @@ describe('drive list', () => {
       const hud = await openHud(browser);
       await hud.page.waitForFunction((selector) => document.querySelectorAll(selector).length === 3, `${DRIVE_SELECT} option`);
       assert.equal(await hud.page.locator(DRIVE_SELECT).inputValue(), 'C:\\');
-      assert.ok(hud.warnings.some((text) => text.startsWith('[tindral-ipc] list_connected_drives:')), hud.warnings.join('\n'));
+      assert.ok(hud.warnings.some((text) => text.startsWith('[tindral] list_connected_drives:')), hud.warnings.join('\n'));
       assert.deepEqual(await hud.calls(), []);
       await hud.page.close();
     } finally {
@@ -233,7 +233,7 @@ describe('search reply', () => {
     await hud.settle();
     assert.equal(await hud.rowCount(), 3);
     assert.equal(await hud.footerText(), footer);
-    assert.deepEqual(hud.warnings, ['[tindral-ipc] search_files: Scope does not exist']);
+    assert.deepEqual(hud.warnings, ['[tindral] search_files: Scope does not exist']);
     await hud.page.close();
   });
 
@@ -333,7 +333,7 @@ describe('overlapping searches', () => {
     await hud.release(1, searchReply(OLDER_ROWS));
     assert.deepEqual(await shown(hud), { spinner: false, empty: true, names: [], selected: -1 });
     assert.match(await hud.footerText(), /0 matches/);
-    assert.deepEqual(hud.warnings, ['[tindral-ipc] search_files: Scope does not exist']);
+    assert.deepEqual(hud.warnings, ['[tindral] search_files: Scope does not exist']);
     await hud.page.close();
   });
 
@@ -343,7 +343,7 @@ describe('overlapping searches', () => {
     await hud.waitForRows(1);
     await hud.fail(0, 'walk failed');
     assert.deepEqual(await shown(hud), { spinner: false, empty: false, names: names(NEWEST_ROWS), selected: 0 });
-    assert.deepEqual(hud.warnings, ['[tindral-ipc] search_files: walk failed']);
+    assert.deepEqual(hud.warnings, ['[tindral] search_files: walk failed']);
     await hud.page.close();
   });
 

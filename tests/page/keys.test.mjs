@@ -129,7 +129,7 @@ describe('Enter', () => {
     await hud.page.keyboard.press('Enter');
     await hud.waitForCalls('open_file', 1);
     await hud.settle();
-    assert.deepEqual(hud.warnings, ['[tindral-ipc] open_file: The system cannot find the file specified. (os error 2)']);
+    assert.deepEqual(hud.warnings, ['[tindral] open_file: The system cannot find the file specified. (os error 2)']);
     assert.equal(await hud.rowCount(), 3);
     await hud.page.close();
   });

@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "icons/artwork_pixels.h"
 #include "platform/icon.h"
+#include "support/artwork_pixels.h"
 
 namespace tindral::platform {
 namespace {

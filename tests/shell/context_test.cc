@@ -112,44 +112,73 @@ TEST(ContextTest, TheRestOfTheConfiguration) {
   const shell::PackageInfo p = package_info();
   ASSERT_EQ(c.windows.size(), 1u);
   const shell::WindowConfig& w = c.windows[0];
-  const auto text = [](const std::optional<double>& v) {
-    return v ? std::to_string(*v) : std::string("unset");
-  };
-  struct Row {
+  struct Text {
     const char* name;
     std::string value;
     std::string expected;
   };
-  const Row rows[] = {
+  const Text texts[] = {
       // U+2014 EM DASH is three bytes in UTF-8.
       {"title", w.title, "Tindral \xE2\x80\x94 Spotlight HUD"},
-      {"size", text(w.width) + " x " + text(w.height), text(720) + " x " + text(520)},
-      {"minimum size", text(w.min_width) + " x " + text(w.min_height), text(640) + " x " + text(80)},
-      {"maximum size", text(w.max_width) + " x " + text(w.max_height), "unset x unset"},
-      {"position", text(w.x) + ", " + text(w.y), "unset, unset"},
-      {"centred, undecorated, transparent, on top",
-       std::to_string(w.center) + std::to_string(w.decorations) + std::to_string(w.transparent) +
-           std::to_string(w.always_on_top),
-       "1011"},
-      {"the shell's defaults: made, shown, focused, resizable, with its buttons, shadow and drops",
-       std::to_string(w.create && w.visible && w.focus && w.focusable && w.resizable && w.maximizable &&
-                      w.minimizable && w.closable && w.shadow && w.drag_drop_enabled),
-       "1"},
-      {"the shell's defaults: no full screen, maximised, taskbar skip, bottom, all workspaces, protection",
-       std::to_string(w.fullscreen || w.maximized || w.skip_taskbar || w.always_on_bottom ||
-                      w.visible_on_all_workspaces || w.content_protected),
-       "0"},
-      {"the shell's defaults: own scheme over http, no zoom keys, not incognito",
-       std::to_string(w.use_https_scheme || w.zoom_hotkeys_enabled || w.incognito), "0"},
       {"development server", c.dev_url, "http://127.0.0.1:1420/"},
-      {"web view install",
-       std::to_string(static_cast<int>(c.webview_install_mode)) + (c.webview_install_silent ? " silent" : ""),
-       std::to_string(static_cast<int>(shell::WebviewInstallMode::kDownloadBootstrapper)) + " silent"},
       {"description", p.description, "Tindral - Open Source Sub-Millisecond File Search & Smart Alias"},
-      {"authors on one line", std::to_string(!p.authors.empty() && p.authors.find('\n') == std::string::npos),
-       "1"},
   };
-  for (const Row& row : rows) EXPECT_EQ(row.value, row.expected) << row.name;
+  for (const Text& row : texts) EXPECT_EQ(row.value, row.expected) << row.name;
+
+  // An unset length leaves the choice to the window system.
+  struct Length {
+    const char* name;
+    std::optional<double> value;
+    std::optional<double> expected;
+  };
+  const Length lengths[] = {
+      {"width", w.width, 720},
+      {"height", w.height, 520},
+      {"minimum width", w.min_width, 640},
+      {"minimum height", w.min_height, 80},
+      {"maximum width", w.max_width, std::nullopt},
+      {"maximum height", w.max_height, std::nullopt},
+      {"x", w.x, std::nullopt},
+      {"y", w.y, std::nullopt},
+  };
+  for (const Length& row : lengths) EXPECT_EQ(row.value, row.expected) << row.name;
+
+  struct Flag {
+    const char* name;
+    bool value;
+    bool expected;
+  };
+  const Flag flags[] = {
+      {"centred", w.center, true},
+      {"decorations", w.decorations, false},
+      {"transparent", w.transparent, true},
+      {"always on top", w.always_on_top, true},
+      // The shell's defaults, left as they are.
+      {"made at start", w.create, true},
+      {"visible", w.visible, true},
+      {"focused", w.focus, true},
+      {"focusable", w.focusable, true},
+      {"resizable", w.resizable, true},
+      {"maximise button", w.maximizable, true},
+      {"minimise button", w.minimizable, true},
+      {"close button", w.closable, true},
+      {"shadow", w.shadow, true},
+      {"drops", w.drag_drop_enabled, true},
+      {"full screen", w.fullscreen, false},
+      {"maximised", w.maximized, false},
+      {"skips the taskbar", w.skip_taskbar, false},
+      {"always at the bottom", w.always_on_bottom, false},
+      {"on all workspaces", w.visible_on_all_workspaces, false},
+      {"content protected", w.content_protected, false},
+      {"own scheme over https", w.use_https_scheme, false},
+      {"zoom keys", w.zoom_hotkeys_enabled, false},
+      {"incognito", w.incognito, false},
+      {"web view installed silently", c.webview_install_silent, true},
+      {"authors on one line", !p.authors.empty() && p.authors.find('\n') == std::string::npos, true},
+  };
+  for (const Flag& row : flags) EXPECT_EQ(row.value, row.expected) << row.name;
+
+  EXPECT_EQ(c.webview_install_mode, shell::WebviewInstallMode::kDownloadBootstrapper);
 }
 
 TEST(ContextTest, TheUpdaterIsTheOnlyPluginWithSettings) {

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/state_registry.h"
+#include "support/command_call.h"
 
 namespace tindral::shell {
 namespace {
@@ -21,9 +21,8 @@ struct Recorder {
 };
 
 CommandCall make_call(const std::string& name, Recorder& rec) {
-  return CommandCall(name, nlohmann::json::object(), CallOrigin{"main", "main", true, "tindral://localhost/"},
-                     std::make_shared<StateRegistry>(),
-                     [&rec](Reply r) { rec.replies.push_back(std::move(r)); });
+  return test_support::make_call(name, nlohmann::json::object(),
+                                 [&rec](Reply r) { rec.replies.push_back(std::move(r)); });
 }
 
 TEST(DispatchTest, RoutesByPrefixAndFailsDeclinedCalls) {

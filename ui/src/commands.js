@@ -2,7 +2,9 @@
 // fails towards its caller: outside the shell, or when a call fails, the page
 // carries on with the built-in answers of mockResponse.
 
-const COMMAND_CHANNEL = 'tindral-ipc';
+// Warnings carry the name of the bridge's message channel, the road every
+// command call takes, so that a log line says where the call failed.
+const COMMAND_CHANNEL = 'tindral';
 
 let coreModule = null;
 

@@ -4,17 +4,18 @@
 
 #include <string>
 #include <utility>
-
-#include "shell/plugins/plugins.h"
+#include <vector>
 
 namespace tindral::shell::gtk {
 
 Result<std::unique_ptr<Application>> build_application(ShellBuilder builder, ApplicationContext context,
+                                                       std::vector<std::unique_ptr<Plugin>> builtin_plugins,
                                                        const GtkShellOptions& options) {
   const std::string identifier = context.config.identifier;
   auto app = Application::build(
       std::move(builder), std::move(context),
-      [&options, &identifier] { return make_gtk_event_loop(options, identifier); }, make_builtin_plugins());
+      [&options, &identifier] { return make_gtk_event_loop(options, identifier); },
+      std::move(builtin_plugins));
   if (app.ok() && !options.key_file_for_testing.empty()) {
     const std::string& key = (*app)->key();
     GError* error = nullptr;

@@ -20,7 +20,7 @@
 #include <X11/Xutil.h>
 // clang-format on
 
-#include "icons/artwork_pixels.h"
+#include "support/artwork_pixels.h"
 
 namespace tindral::platform::internal {
 namespace {
@@ -28,10 +28,7 @@ namespace {
 TEST(EmbeddedIconTest, KnownPixelsAtItsOwnSize) {
   const std::optional<WindowIcon> icon = decode_embedded_icon({32, 32});
   ASSERT_TRUE(icon.has_value());
-  test::expect_artwork_at(*icon, 32, 32);
-  for (const test::KnownPixel& p : test::kKnownPixels32) {
-    EXPECT_EQ(test::pixel_at(*icon, p.x, p.y), p.rgba) << p.name;
-  }
+  test::expect_known_pixels_at_32(*icon);
 }
 
 TEST(EmbeddedIconTest, DecodesAtTheSizeAsked) {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "icons/artwork_pixels.h"
+#include "support/artwork_pixels.h"
 
 namespace tindral::platform::internal {
 namespace {
@@ -33,10 +33,7 @@ TEST(IconGroupTest, LoadsAtEverySize) {
 TEST(IconGroupTest, KnownPixelsComeOutAsRgba) {
   const std::optional<WindowIcon> icon = load_icon_group(kDefaultIconGroup, {32, 32});
   ASSERT_TRUE(icon.has_value());
-  ASSERT_EQ(icon->rgba.size(), 32u * 32u * 4u);
-  for (const test::KnownPixel& p : test::kKnownPixels32) {
-    EXPECT_EQ(test::pixel_at(*icon, p.x, p.y), p.rgba) << p.name;
-  }
+  test::expect_known_pixels_at_32(*icon);
 }
 
 TEST(IconGroupTest, AMetricBelowOneBecomes32) {

@@ -9,29 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/application_context.h"
-#include "shell/plugin_host.h"
 #include "shell/plugins/plugins.h"
+#include "support/command_call.h"
+#include "support/fake_plugin_host.h"
 
 namespace tindral::shell {
 namespace {
-
-class WindowHost : public PluginHost {
- public:
-  explicit WindowHost(GtkWidget* window) : window_(window) {}
-  const ApplicationContext& context() const override { return context_; }
-  Result<std::string> resolve_path_variable(const std::string&) const override {
-    return Error::plain("none");
-  }
-  void request_exit(int) override {}
-  void request_restart() override {}
-  void post_to_main(std::function<void()> work) override { work(); }
-  void* main_window_handle() const override { return window_; }
-
- private:
-  ApplicationContext context_;
-  GtkWidget* window_;
-};
 
 GtkMessageDialog* find_message_dialog() {
   GList* all = gtk_window_list_toplevels();
@@ -50,7 +33,7 @@ class DialogPluginTest : public ::testing::Test {
     if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display to open dialogs on (run under Xvfb)";
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_widget_show(window_);
-    host_ = std::make_unique<WindowHost>(window_);
+    host_ = std::make_unique<test_support::FakePluginHost>(window_);
     plugin_ = make_dialog_plugin();
     ASSERT_TRUE(plugin_->initialize(nullptr, *host_).ok());
   }
@@ -62,8 +45,8 @@ class DialogPluginTest : public ::testing::Test {
   std::vector<Reply> message(const nlohmann::json& args, GtkResponseType respond, std::string* shown_text,
                              bool* modal_to_main) {
     std::vector<Reply> replies;
-    CommandCall call("plugin:dialog|message", CallArguments(args), CallOrigin{"main", "main", true, ""},
-                     nullptr, [&replies](Reply r) { replies.push_back(std::move(r)); });
+    CommandCall call = test_support::make_call("plugin:dialog|message", CallArguments(args),
+                                               [&replies](Reply r) { replies.push_back(std::move(r)); });
     EXPECT_TRUE(plugin_->handle("message", call));
     GtkMessageDialog* dialog = nullptr;
     // The dialog is shown without blocking the loop: turn the loop until it
@@ -87,7 +70,7 @@ class DialogPluginTest : public ::testing::Test {
   }
 
   GtkWidget* window_ = nullptr;
-  std::unique_ptr<WindowHost> host_;
+  std::unique_ptr<test_support::FakePluginHost> host_;
   std::unique_ptr<Plugin> plugin_;
 };
 
@@ -122,8 +105,8 @@ TEST(DialogPlugin, PageScriptIsTheShippedFileAndUnknownCommandsAreDeclined) {
   ASSERT_EQ(scripts.size(), 1u);
   EXPECT_NE(scripts[0].find("plugin:dialog|message"), std::string::npos);
   std::vector<Reply> replies;
-  CommandCall call("plugin:dialog|ask", CallArguments(nlohmann::json::object()), CallOrigin{}, nullptr,
-                   [&replies](Reply r) { replies.push_back(std::move(r)); });
+  CommandCall call = test_support::make_call("plugin:dialog|ask", CallArguments(nlohmann::json::object()),
+                                             [&replies](Reply r) { replies.push_back(std::move(r)); });
   EXPECT_FALSE(plugin->handle("ask", call));
   EXPECT_TRUE(replies.empty());
 }

@@ -18,45 +18,22 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <nlohmann/json.hpp>
 
-#include "config/acl/resolved_access_rules.h"
-#include "shell/application_context.h"
-#include "shell/plugin_host.h"
+#include "support/command_call.h"
+#include "support/fake_plugin_host.h"
 
 namespace tindral::shell {
 namespace {
 
 using nlohmann::json;
 
-class FakeHost : public PluginHost {
- public:
-  FakeHost() {
-    context_.config.identifier = "com.example.tindral";
-    context_.package_info.name = "tindral";
-    context_.package_info.version = {1, 0, 0};
-    context_.access_rules = config::resolved_access_rules();
-  }
-  const ApplicationContext& context() const override { return context_; }
-  Result<std::string> resolve_path_variable(const std::string& v) const override {
-    if (v == "$APPLOCALDATA" || v == "$APPDATA") return data_folder;
-    if (v.starts_with("$APP")) return "/nonexistent-tindral/" + v.substr(4) + "/com.example.tindral";
-    return Error::plain("unknown " + v);
-  }
-  void request_exit(int code) override { exits.push_back(code); }
-  void request_restart() override { ++restarts; }
-  void post_to_main(std::function<void()> work) override { work(); }
-  void* main_window_handle() const override { return nullptr; }
-
-  ApplicationContext context_;
-  std::string data_folder = "/nonexistent-tindral/data/com.example.tindral";
-  std::vector<int> exits;
-  int restarts = 0;
-};
+using FakeHost = test_support::FakePluginHost;
 
 // The reply of one call, or nullopt when the plugin declined the command.
 std::optional<Reply> call(Plugin& plugin, const std::string& command, json args = json::object()) {
   std::optional<Reply> reply;
-  CommandCall c("plugin:" + std::string(plugin.name()) + "|" + command, CallArguments(std::move(args)),
-                CallOrigin{"main", "main", true, ""}, nullptr, [&reply](Reply r) { reply = std::move(r); });
+  CommandCall c =
+      test_support::make_call("plugin:" + std::string(plugin.name()) + "|" + command,
+                              CallArguments(std::move(args)), [&reply](Reply r) { reply = std::move(r); });
   if (!plugin.handle(command, c)) return std::nullopt;
   return reply;
 }

@@ -1,5 +1,5 @@
-#ifndef TINDRAL_TESTS_ICONS_ARTWORK_PIXELS_H_
-#define TINDRAL_TESTS_ICONS_ARTWORK_PIXELS_H_
+#ifndef TINDRAL_TESTS_SUPPORT_ARTWORK_PIXELS_H_
+#define TINDRAL_TESTS_SUPPORT_ARTWORK_PIXELS_H_
 
 // Pixels of the committed artwork (icons/icon.svg as tools/make_icons.sh
 // renders it) that every decoder must give back exactly. Red and blue differ
@@ -64,6 +64,17 @@ inline void expect_artwork_at(const platform::WindowIcon& icon, uint32_t width, 
   EXPECT_EQ(pixel_at(icon, width * 3 / 4, height / 4), kBackground);
 }
 
+// Checks the 32 x 32 image, which every decoder gives without scaling, pixel
+// by pixel against the known pixels, after its shape.
+inline void expect_known_pixels_at_32(const platform::WindowIcon& icon) {
+  expect_artwork_at(icon, 32, 32);
+  // A wrong shape has been reported; reading pixels from it would run past its bytes.
+  if (::testing::Test::HasFatalFailure()) return;
+  for (const KnownPixel& p : kKnownPixels32) {
+    EXPECT_EQ(pixel_at(icon, p.x, p.y), p.rgba) << p.name;
+  }
+}
+
 }  // namespace tindral::test
 
-#endif  // TINDRAL_TESTS_ICONS_ARTWORK_PIXELS_H_
+#endif  // TINDRAL_TESTS_SUPPORT_ARTWORK_PIXELS_H_
