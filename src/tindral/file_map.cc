@@ -71,7 +71,6 @@ void FileMap::grow() {
 
 void FileMap::assign_entry(size_t index, std::string_view path, std::string_view extension, uint64_t size,
                            uint64_t modified) {
-  ++changes_;
   Entry& entry = entries_[index];
   if (path != key(index)) {
     // Another spelling of the key ("c:\" after "C:\"). A rescan spells it
@@ -104,7 +103,6 @@ void FileMap::insert_or_assign_hashed(uint64_t hash, std::string_view path, std:
   if (entries_.size() >= UINT32_MAX - 1 || path.size() > UINT32_MAX) {
     platform::fatal("the index cannot hold more entries");
   }
-  ++changes_;
   Entry entry{};
   entry.hash = hash;
   entry.key_offset = paths_.size();

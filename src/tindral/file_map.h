@@ -63,19 +63,6 @@ class FileMap {
   void assign_entry(size_t index, std::string_view path, std::string_view extension, uint64_t size,
                     uint64_t modified);
 
-  // Whether entry `index` holds exactly this record, so that assign_entry
-  // with it would change nothing.
-  bool entry_holds(size_t index, std::string_view path, std::string_view extension, uint64_t size,
-                   uint64_t modified) const {
-    const Entry& entry = entries_[index];
-    return entry.size == size && entry.modified == modified && entry.extension == extension &&
-           std::string_view(paths_).substr(entry.path_offset, entry.path_length) == path;
-  }
-
-  // How many entries have been added or given a record so far: what a caller
-  // saw under a shared lock still holds while this count stays the same.
-  uint64_t changes() const { return changes_; }
-
   // Asks the processor to fetch entry `index`, for a run of assign_entry
   // calls that touch the entries at random.
   void prefetch_entry(size_t index) const { __builtin_prefetch(&entries_[index]); }
@@ -137,7 +124,6 @@ class FileMap {
   // key's hash above the entry index + 1 (0 for empty), so that a probe
   // looks at an entry only when its hash is likely the same.
   std::vector<uint64_t> slots_;
-  uint64_t changes_ = 0;
 };
 
 }  // namespace tindral

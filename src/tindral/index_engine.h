@@ -12,7 +12,6 @@
 #include "base/rw_protected.h"
 #include "tindral/file_map.h"
 #include "tindral/indexed_file.h"
-#include "tindral/walk.h"
 
 namespace tindral {
 
@@ -46,9 +45,6 @@ class IndexEngine {
   // copies the keys, and sorts the copies after releasing it, a large index
   // on the global ParallelPool.
   std::vector<std::string> all_paths() const;
-
-  // all_paths in one buffer, without a string of its own for each path.
-  PathList all_path_list() const;
 
   // The number of entries. Takes the index lock shared.
   size_t size() const;

@@ -4,7 +4,6 @@
 #include <span>
 
 #include "platform/system.h"
-#include "tindral/path_order.h"
 #include "tindral/path_prefix.h"
 
 namespace tindral {
@@ -31,51 +30,10 @@ uint64_t load_word(const char* p, size_t n) {
   return word;
 }
 
-// Clears to zero every byte of `word` that equals `separator`, and no other.
-uint64_t clear_separators(uint64_t word, char separator) {
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  const uint64_t diff = word ^ (0x0101010101010101ull * static_cast<uint8_t>(separator));
-  // The top bit of each byte of `nonzero` is set exactly where `diff` has a
-  // byte other than zero: no carry crosses from one byte into the next.
-  const uint64_t nonzero = (((diff & kLow7) + kLow7) | diff) & ~kLow7;
-  return word & ((nonzero >> 7) * 0xFF);
-}
-
-// The form of a plain path below its root: no prefix or a drive, a root, and
-// names after single separators, so its form is its own bytes after the
-// drive with each separator turned into a component mark.
-void plain_key_form(std::string_view path, platform::PathStyle style, std::string& out) {
-  const bool windows = style == platform::PathStyle::kWindows;
-  const std::string_view body = path.substr(windows ? 2 : 0);
-  out.clear();
-  if (windows) {
-    out.push_back('D');
-    out.push_back(upper_ascii(path[0]));
-  } else {
-    out.push_back('-');
-  }
-  out.push_back(kRootMark);
-  const size_t start = out.size();
-  out.resize(start + body.size());
-  char* to = out.data() + start;
-  const char separator = windows ? '\\' : '/';
-  static_assert(kComponentMark == '\0');
-  size_t i = 0;
-  for (; i + 8 <= body.size(); i += 8) {
-    const uint64_t word = clear_separators(load_word(body.data() + i, 8), separator);
-    std::memcpy(to + i, &word, 8);
-  }
-  for (; i < body.size(); ++i) to[i] = body[i] == separator ? kComponentMark : body[i];
-}
-
 }  // namespace
 
 void canonical_key_form(std::string_view path, platform::PathStyle style, std::string& out) {
   out.clear();
-  if (is_plain_path(path, style) && path.size() > (style == platform::PathStyle::kWindows ? 3u : 1u)) {
-    plain_key_form(path, style, out);
-    return;
-  }
   const PathPrefix prefix = parse_path_prefix(path, style);
   // The prefix's own parts, as path order compares them: a drive letter
   // without regard to case, every other part byte for byte.
@@ -165,12 +123,6 @@ uint64_t keyed_hash(std::string_view bytes, const HashSeed& seed) {
 uint64_t hash_path_key(std::string_view path, platform::PathStyle style, const HashSeed& seed) {
   thread_local std::string form;
   canonical_key_form(path, style, form);
-  return keyed_hash(form, seed);
-}
-
-uint64_t hash_plain_path_key(std::string_view path, platform::PathStyle style, const HashSeed& seed) {
-  thread_local std::string form;
-  plain_key_form(path, style, form);
   return keyed_hash(form, seed);
 }
 

@@ -39,11 +39,6 @@ uint64_t keyed_hash(std::string_view bytes, const HashSeed& seed);
 // A hash that agrees with path_keys_equal.
 uint64_t hash_path_key(std::string_view path, platform::PathStyle style, const HashSeed& seed);
 
-// hash_path_key of a path already known to be plain below its root, without
-// looking at its form again. REQUIRES: is_plain_path(path, style) and the
-// path is more than its root ("/a", "C:\a").
-uint64_t hash_plain_path_key(std::string_view path, platform::PathStyle style, const HashSeed& seed);
-
 }  // namespace tindral
 
 #endif  // TINDRAL_TINDRAL_PATH_KEY_H_

@@ -236,16 +236,6 @@ bool is_plain_path(std::string_view path, platform::PathStyle style) {
   return true;
 }
 
-bool is_plain_name(std::string_view name, platform::PathStyle style) {
-  const bool windows = style == platform::PathStyle::kWindows;
-  if (name.empty() || name == "." || name == "..") return false;
-  if (name.find(windows ? '\\' : '/') != std::string_view::npos) return false;
-  if (windows && name.find('/') != std::string_view::npos) return false;
-  // is_plain_path turns these away wherever a component begins, also where
-  // the backslash is a name byte.
-  return !name.starts_with(".\\") && !name.starts_with("..\\");
-}
-
 bool plain_path_less(std::string_view a, std::string_view b, platform::PathStyle style) {
   size_t start = 0;
   char sep = '/';
@@ -260,13 +250,6 @@ bool plain_path_less(std::string_view a, std::string_view b, platform::PathStyle
   if (at == a.size()) return true;
   const auto rank = [sep](char c) { return c == sep ? 0u : static_cast<unsigned char>(c) + 1u; };
   return rank(a[at]) < rank(b[at]);
-}
-
-void write_plain_order_key(std::string_view path, platform::PathStyle style, char* out) {
-  const bool windows = style == platform::PathStyle::kWindows;
-  const char sep = windows ? '\\' : '/';
-  for (size_t i = 0; i < path.size(); ++i) out[i] = path[i] == sep ? '\0' : path[i];
-  if (windows && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
 }
 
 }  // namespace tindral

@@ -44,26 +44,9 @@ std::string file_name_text(std::string_view path, platform::PathStyle style) {
 }
 
 std::string extension_text(std::string_view path, platform::PathStyle style) {
-  return extension_text_of_name(file_name_bytes(path, style));
-}
-
-std::string extension_text_of_name(std::string_view name) {
   // The extension is converted on its own: a bad unit before the last dot
   // empties the name but not the extension.
-  const std::string_view bytes = extension_bytes(name);
-  // Nearly every extension is ASCII, which is valid as it stands and whose
-  // lower case is its ASCII lower case.
-  std::string extension(bytes);
-  bool ascii = true;
-  for (char& c : extension) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      ascii = false;
-      break;
-    }
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  if (ascii) return extension;
-  extension = platform::utf8_strict(bytes);
+  const std::string extension = platform::utf8_strict(extension_bytes(file_name_bytes(path, style)));
   if (extension.empty()) return extension;
   return to_lower(extension);
 }

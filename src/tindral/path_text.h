@@ -23,9 +23,6 @@ std::string file_name_text(std::string_view path, platform::PathStyle style);
 // extension, lower-cased.
 std::string extension_text(std::string_view path, platform::PathStyle style);
 
-// The same from the file name's raw bytes (file_name_bytes of the path).
-std::string extension_text_of_name(std::string_view name);
-
 }  // namespace tindral
 
 #endif  // TINDRAL_TINDRAL_PATH_TEXT_H_

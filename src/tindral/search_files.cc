@@ -1,6 +1,5 @@
 #include "tindral/search_files.h"
 
-#include <atomic>
 #include <chrono>
 #include <utility>
 
@@ -14,7 +13,6 @@
 #include "tindral/path_text.h"
 #include "tindral/result_id.h"
 #include "tindral/unicode.h"
-#include "tindral/walk.h"
 
 namespace tindral {
 namespace {
@@ -38,32 +36,8 @@ double elapsed_ms(std::chrono::steady_clock::time_point start, std::chrono::stea
   return (static_cast<double>(nanoseconds.count()) / 1e9 + static_cast<double>(seconds.count())) * 1000.0;
 }
 
-// Each search reads the zone once and counts as a new reading here, so that
-// a thread's remembered date text never outlives the reading it came from.
-std::atomic<uint64_t> zone_readings{0};
-
-// The date text of a last-write time by the zone as last read. The files of
-// a folder, which a pool piece holds one after another, often share their
-// second, so each thread keeps its last text and formats only on a change.
-std::string modified_date_text(int64_t file_time, uint64_t reading) {
-  struct Last {
-    uint64_t reading = 0;
-    int64_t seconds = 0;
-    std::string text;
-  };
-  thread_local Last last;
-  const int64_t seconds = unix_seconds_from_file_time(file_time);
-  if (last.text.empty() || last.reading != reading || last.seconds != seconds) {
-    last.text = format_modified_date_as_read(file_time);
-    last.reading = reading;
-    last.seconds = seconds;
-  }
-  return last.text;
-}
-
 // The record of one path, or nothing when the filter drops it.
-std::optional<SearchResult> build_result(std::string_view path, const std::optional<std::string>& filter,
-                                         uint64_t reading) {
+std::optional<SearchResult> build_result(const std::string& path, const std::optional<std::string>& filter) {
   SearchResult record;
   record.filename = file_name_text(path, platform::kNativePathStyle);
   record.extension = extension_text(path, platform::kNativePathStyle);
@@ -72,7 +46,7 @@ std::optional<SearchResult> build_result(std::string_view path, const std::optio
   const Result<platform::FileMetadata> metadata = platform::file_metadata(path);
   if (metadata.ok()) {
     record.size_bytes = metadata->size;
-    record.modified_date = modified_date_text(metadata->last_write_file_time, reading);
+    record.modified_date = format_modified_date_as_read(metadata->last_write_file_time);
   } else {
     record.size_bytes = 0;
     record.modified_date = "Unknown";
@@ -92,22 +66,14 @@ SearchResponse run_search(IndexEngine& engine, std::string_view scope, std::stri
   // Lower-casing never empties a text, so the trimmed query alone decides.
   const bool query_is_empty = trim_white_space(query).empty();
   const std::optional<std::string> filter = settle_filter(extension_filter);
-  // The whole index comes as one buffer rather than a string per path.
-  PathList paths;
-  if (query_is_empty) {
-    paths = engine.all_path_list();
-  } else {
-    // The engine lower-cases and splits the query itself, untrimmed.
-    for (const std::string& path : engine.search(query)) paths.push_back(path);
-  }
+  // The engine lower-cases and splits the query itself, untrimmed.
+  const std::vector<std::string> paths = query_is_empty ? engine.all_paths() : engine.search(query);
 
   // One read of the zone serves every record of this search; the next search
   // reads it again.
   platform::read_local_time_zone();
-  const uint64_t reading = zone_readings.fetch_add(1) + 1;
-  std::vector<SearchResult> results =
-      parallel_filter_map<SearchResult>(ParallelPool::global(), paths.size(),
-                                        [&](size_t i) { return build_result(paths[i], filter, reading); });
+  std::vector<SearchResult> results = parallel_filter_map<SearchResult>(
+      ParallelPool::global(), paths.size(), [&](size_t i) { return build_result(paths[i], filter); });
   const auto end = std::chrono::steady_clock::now();
 
   SearchResponse response;

@@ -24,11 +24,6 @@ struct Listing {
   explicit Listing(std::string folder_path) : path(std::move(folder_path)) {}
 
   std::string path;
-  // The path with the separator that append_child_path puts before a name,
-  // and whether a name after it is the whole file name of the path, as it is
-  // unless a verbatim root ends in "/", which is then part of the name.
-  std::string prefix;
-  bool names_at_end = true;
   std::string names;
   std::vector<Item> items;
   std::vector<platform::FileMetadata> metadata;  // of the file items, in their order, when read
@@ -44,9 +39,6 @@ void add_item(Listing& listing, std::string_view name, uint32_t child) {
 }
 
 void list_folder(Listing& listing, bool with_metadata) {
-  listing.prefix = listing.path;
-  append_child_path(listing.prefix, "", platform::kNativePathStyle);
-  listing.names_at_end = file_name_bytes(listing.prefix + "x", platform::kNativePathStyle).size() == 1;
   const auto visit = [&](const platform::DirEntry& entry, const Result<platform::FileMetadata>* metadata) {
     if (is_skipped_name(entry.name)) return;
     if (entry.type.is_link()) return;
@@ -91,8 +83,8 @@ std::vector<Listing> list_tree(std::string_view root, bool with_metadata, Parall
       for (size_t f = begin; f < end; ++f) {
         for (size_t i = 0; i < listings[f].items.size(); ++i) {
           if (listings[f].items[i].child != Listing::kNotEntered) continue;
-          std::string path = listings[f].prefix;
-          path.append(item_name(listings[f], i));
+          std::string path = listings[f].path;
+          append_child_path(path, item_name(listings[f], i), platform::kNativePathStyle);
           listings[f].items[i].child = static_cast<uint32_t>(listings.size());
           listings.emplace_back(std::move(path));
         }
@@ -103,98 +95,39 @@ std::vector<Listing> list_tree(std::string_view root, bool with_metadata, Parall
   return listings;
 }
 
-// A stretch of one listing's items with no entered folder among them, and
-// where its files go in the walk's list.
-struct Run {
-  uint32_t listing;
-  uint32_t first_item;
-  uint32_t end_item;
-  uint32_t first_metadata;  // in the listing's metadata
-  size_t first_path;
-  size_t first_byte;
-};
-
-// The runs of the listings in walk order: each folder's contents right after
-// its own entry. Counts the files and their path bytes as it goes.
-void plan_runs(const std::vector<Listing>& listings, uint32_t at, std::vector<Run>& runs, size_t& paths,
-               size_t& bytes) {
+void join_listing(const std::vector<Listing>& listings, size_t at, std::string& path, WalkedFiles& out) {
   const Listing& listing = listings[at];
-  uint32_t files = 0;
-  bool open = false;
-  for (uint32_t i = 0; i < listing.items.size(); ++i) {
+  size_t file = 0;
+  for (size_t i = 0; i < listing.items.size(); ++i) {
     const uint32_t child = listing.items[i].child;
     if (child == Listing::kNotEntered) continue;
     if (child != Listing::kFile) {
-      if (open) runs.back().end_item = i;
-      open = false;
-      plan_runs(listings, child, runs, paths, bytes);
+      join_listing(listings, child, path, out);
       continue;
     }
-    if (!open) {
-      runs.push_back({at, i, i, files, paths, bytes});
-      open = true;
-    }
-    ++files;
-    ++paths;
-    bytes += listing.prefix.size() + item_name(listing, i).size();
-  }
-  if (open) runs.back().end_item = static_cast<uint32_t>(listing.items.size());
-}
-
-void fill_run(const std::vector<Listing>& listings, const Run& run, bool with_metadata, WalkedFiles& out) {
-  const Listing& listing = listings[run.listing];
-  size_t path = run.first_path;
-  size_t byte = run.first_byte;
-  uint32_t metadata = run.first_metadata;
-  for (uint32_t i = run.first_item; i < run.end_item; ++i) {
-    if (listing.items[i].child != Listing::kFile) continue;
-    const std::string_view name = item_name(listing, i);
-    out.paths.put(path, byte, listing.prefix, name);
-    if (listing.names_at_end) {
-      out.name_offsets[path] = static_cast<uint32_t>(listing.prefix.size());
-    } else {
-      const std::string_view full = out.paths[path];
-      const std::string_view file_name = file_name_bytes(full, platform::kNativePathStyle);
-      out.name_offsets[path] =
-          static_cast<uint32_t>(file_name.empty() ? full.size() : file_name.data() - full.data());
-    }
-    if (with_metadata) out.metadata[path] = listing.metadata[metadata++];
-    byte += listing.prefix.size() + name.size();
-    ++path;
+    path = listing.path;
+    append_child_path(path, item_name(listing, i), platform::kNativePathStyle);
+    out.paths.push_back(path);
+    if (!listing.metadata.empty()) out.metadata.push_back(listing.metadata[file++]);
   }
 }
 
-// The files of the listings in walk order. The order is worked out on the
-// calling thread a run at a time; the paths are written on the pool.
-void join_tree(const std::vector<Listing>& listings, bool with_metadata, ParallelPool& pool,
-               WalkedFiles& out) {
-  std::vector<Run> runs;
+// The files of the listings in walk order: each folder's contents right
+// after its own entry.
+void join_tree(const std::vector<Listing>& listings, bool with_metadata, WalkedFiles& out) {
   size_t count = 0;
   size_t bytes = 0;
-  plan_runs(listings, 0, runs, count, bytes);
-  out.paths.resize(count, bytes);
-  out.name_offsets.resize(count);
-  if (with_metadata) out.metadata.resize(count);
-  // Pieces of whole runs with a few thousand paths each.
-  constexpr size_t kPathsPerPiece = 4096;
-  std::vector<size_t> piece_starts;
-  for (size_t r = 0; r < runs.size(); ++r) {
-    if (piece_starts.empty() || runs[r].first_path - runs[piece_starts.back()].first_path >= kPathsPerPiece) {
-      piece_starts.push_back(r);
+  for (const Listing& listing : listings) {
+    for (size_t i = 0; i < listing.items.size(); ++i) {
+      if (listing.items[i].child != Listing::kFile) continue;
+      ++count;
+      bytes += listing.path.size() + 1 + item_name(listing, i).size();
     }
   }
-  piece_starts.push_back(runs.size());
-  const auto fill_piece = [&](size_t piece) {
-    for (size_t r = piece_starts[piece]; r < piece_starts[piece + 1]; ++r) {
-      fill_run(listings, runs[r], with_metadata, out);
-    }
-  };
-  const size_t pieces = piece_starts.size() - 1;
-  if (pieces == 1) {
-    fill_piece(0);
-  } else if (pieces > 1) {
-    pool.run(pieces, fill_piece);
-  }
+  out.paths.reserve(count, bytes);
+  if (with_metadata) out.metadata.reserve(count);
+  std::string path;
+  join_listing(listings, 0, path, out);
 }
 
 WalkedFiles walk(std::string_view root, bool with_metadata, ParallelPool& pool) {
@@ -207,22 +140,18 @@ WalkedFiles walk(std::string_view root, bool with_metadata, ParallelPool& pool) 
     // name is skipped; a link is never a file of the index itself.
     Result<platform::FileMetadata> target = platform::file_metadata(root);
     if (target.ok() && target->is_directory)
-      join_tree(list_tree(root, with_metadata, pool), with_metadata, pool, out);
+      join_tree(list_tree(root, with_metadata, pool), with_metadata, out);
     return out;
   }
   if (skipped) return out;
   if (type->is_directory()) {
-    join_tree(list_tree(root, with_metadata, pool), with_metadata, pool, out);
-    return out;
-  }
-  if (with_metadata) {
-    Result<platform::FileMetadata> metadata = platform::file_metadata(root);
-    if (!metadata.ok()) return out;
+    join_tree(list_tree(root, with_metadata, pool), with_metadata, out);
+  } else if (!with_metadata) {
+    out.paths.push_back(root);
+  } else if (Result<platform::FileMetadata> metadata = platform::file_metadata(root); metadata.ok()) {
+    out.paths.push_back(root);
     out.metadata.push_back(*metadata);
   }
-  out.paths.push_back(root);
-  const std::string_view name = file_name_bytes(root, platform::kNativePathStyle);
-  out.name_offsets.push_back(static_cast<uint32_t>(name.empty() ? root.size() : name.data() - root.data()));
   return out;
 }
 

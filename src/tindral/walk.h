@@ -2,7 +2,6 @@
 #define TINDRAL_TINDRAL_WALK_H_
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,20 +26,6 @@ class PathList {
   void push_back(std::string_view path) {
     bytes_.append(path);
     ends_.push_back(bytes_.size());
-  }
-  // Sizes the list for `count` paths of `bytes` bytes in all, to be written
-  // by put() at places the caller has worked out: then many threads may fill
-  // it at once, each its own paths.
-  void resize(size_t count, size_t bytes) {
-    bytes_.resize(bytes);
-    ends_.resize(count);
-  }
-  // Writes path `i` as `head` followed by `tail` from byte `begin`, where
-  // path i - 1 ends. REQUIRES: resize() made room for it.
-  void put(size_t i, size_t begin, std::string_view head, std::string_view tail) {
-    head.copy(bytes_.data() + begin, head.size());
-    tail.copy(bytes_.data() + begin + head.size(), tail.size());
-    ends_[i] = begin + head.size() + tail.size();
   }
   size_t size() const { return ends_.size(); }
   bool empty() const { return ends_.empty(); }
@@ -78,13 +63,10 @@ class ParallelPool;
 PathList collect_files(std::string_view root);
 
 // The walk's files with what file_metadata reports for each, read while its
-// folder is open; metadata[i] belongs to paths[i]. name_offsets[i] is where
-// file_name_bytes of paths[i] begins (paths[i].size() when it has no name),
-// known from the listing without parsing the path again.
+// folder is open; metadata[i] belongs to paths[i].
 struct WalkedFiles {
   PathList paths;
   std::vector<platform::FileMetadata> metadata;
-  std::vector<uint32_t> name_offsets;
 };
 
 // collect_files on `pool`, leaving out the files whose metadata cannot be

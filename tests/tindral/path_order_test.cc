@@ -22,15 +22,8 @@ struct OrderCase {
   std::strong_ordering expected;
 };
 
-std::string order_key(const std::string& path, PathStyle style) {
-  std::string key(path.size(), '?');
-  write_plain_order_key(path, style, key.data());
-  return key;
-}
-
 // Checks the row with compare_paths and, when both paths are plain, with
-// the fast order and the order keys too, which must give the same answer
-// both ways round.
+// the fast order too, which must give the same answer both ways round.
 // Returns whether the fast order was checked.
 bool check(const OrderCase& row, PathStyle style) {
   EXPECT_STREQ(order_name(compare_paths(row.a, row.b, style)), order_name(row.expected))
@@ -43,12 +36,6 @@ bool check(const OrderCase& row, PathStyle style) {
       << row.name << " (fast order): " << row.a << " vs " << row.b;
   EXPECT_EQ(plain_path_less(row.b, row.a, style), row.expected > 0)
       << row.name << " (fast order, swapped): " << row.b << " vs " << row.a;
-  const std::string key_a = order_key(row.a, style);
-  const std::string key_b = order_key(row.b, style);
-  EXPECT_EQ(plain_order_key_less(key_a, key_b), row.expected < 0)
-      << row.name << " (order keys): " << row.a << " vs " << row.b;
-  EXPECT_EQ(plain_order_key_less(key_b, key_a), row.expected > 0)
-      << row.name << " (order keys, swapped): " << row.b << " vs " << row.a;
   return true;
 }
 
@@ -195,29 +182,6 @@ TEST(PathOrderTest, PlainPaths) {
       {"windows parent", PathStyle::kWindows, "C:\\a\\..", false},
   };
   for (const auto& row : cases) EXPECT_EQ(is_plain_path(row.path, row.style), row.plain) << row.name;
-}
-
-// A folder's plainness and a name's give the plainness of the name's path.
-TEST(PathOrderTest, PlainNamesAfterAFolder) {
-  const std::pair<PathStyle, std::vector<std::string>> folders[] = {
-      {PathStyle::kPosix, {"/", "/a/", "/a//", "a/", "/a/./", "/..a/"}},
-      {PathStyle::kWindows, {"C:\\", "C:\\a\\", "C:a", "C:\\a/", "\\\\?\\C:\\a\\", "C:\\..\\"}},
-  };
-  const std::vector<std::string> names = {"a.txt", ".a",  "..a",  ".",     "..", "",
-                                          "a\\b",  "a/b", ".\\a", "..\\a", "a."};
-  for (const auto& [style, list] : folders) {
-    for (const std::string& folder : list) {
-      for (const std::string& name : names) {
-        const bool by_parts = is_plain_path(folder + "x", style) && is_plain_name(name, style);
-        const bool one_name = !name.empty() && name.find('/') == std::string::npos &&
-                              (style == PathStyle::kPosix || name.find('\\') == std::string::npos);
-        if (by_parts || one_name) {
-          EXPECT_EQ(is_plain_path(folder + name, style), by_parts)
-              << "\"" << folder << "\" then \"" << name << "\"";
-        }
-      }
-    }
-  }
 }
 
 }  // namespace
