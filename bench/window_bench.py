@@ -5,7 +5,10 @@ For each size, a tree from make_fixture is built inside a root of the app's own
 (bubblewrap), where it is the only content of the first drive "/", so the
 page's start-up search (the empty query) lists all of it. Then, driven through
 WebKitWebDriver and the test launcher, it prints:
-- painted: seconds from the window's appearance to the result list painted;
+- painted: seconds from the window's appearance to the result list painted
+  (its first rows: a long list is drawn while the rest comes in);
+- whole list: seconds from the window's appearance to the footer counting
+  every row of the reply;
 - ArrowDown: milliseconds from the key's event to the moved selection painted
   (median and worst of several presses), with the list on screen;
 - an idle frame: milliseconds from a script to the task after the next frame,
@@ -56,6 +59,16 @@ if (rows === 0 || document.querySelector('button[title="Copy Full Path"]') === n
 return new Promise((resolve) => requestAnimationFrame(() => setTimeout(() =>
   resolve({rows, at: performance.timeOrigin + performance.now()}))));
 """
+
+# The footer's count now, to follow a list that is drawn while it comes in.
+COUNT = """
+const footer = document.querySelector('#root > div > footer');
+const match = footer && /(\\d+) matches/.exec(footer.textContent);
+return {rows: match ? Number(match[1]) : 0, at: performance.timeOrigin + performance.now()};
+"""
+# The count has stopped growing once it stays the same this long; the page is
+# handed more rows several times a second while they come.
+WHOLE_STILL_S = 2
 
 # Arms a one-shot measurement of the next keydown of `key` (any key when
 # null): from the event's time stamp to the task after the next frame.
@@ -162,6 +175,19 @@ def measure_key(driver, key, chord, deadline):
     return poll(driver, "return window.__benchKey", [], deadline)
 
 
+def wait_for_whole(driver, deadline):
+    """The footer's count and when it was first seen, once it has stopped growing."""
+    first, since = None, None
+    while time.time() < deadline:
+        count = driver.execute(COUNT)
+        if first is None or count["rows"] != first["rows"]:
+            first, since = count, time.time()
+        elif time.time() - since >= WHOLE_STILL_S:
+            return first
+        time.sleep(0.05)
+    return None
+
+
 def run_size(args, files, display):
     work = tempfile.mkdtemp(prefix="tindral-winbench-", dir="/tmp")
     procs, app_pid = [], None
@@ -235,10 +261,15 @@ def run_size(args, files, display):
             result["painted"] = f"not within {args.cap:.0f} s"
             result["memory"] = web_process_memory(app_pid)
             return result
-        result["rows"] = painted["rows"]
         result["painted"] = f"{painted['at'] / 1000 - appeared['at']:.2f} s"
+        whole = wait_for_whole(driver, deadline)
+        if whole is None:
+            result["whole"] = f"not within {args.cap:.0f} s"
+            return result
+        result["rows"] = whole["rows"]
+        result["whole"] = f"{whole['at'] / 1000 - appeared['at']:.2f} s"
         # The reply's text and its pieces are garbage once the list is
-        # painted; the web process lets them go within a few seconds.
+        # whole; the web process lets them go within a few seconds.
         time.sleep(SETTLE_S)
         result["memory_settled"] = web_process_memory(app_pid)
 
@@ -305,12 +336,12 @@ def main():
     for files in [int(n) for n in args.files.split(",")]:
         r = run_size(args, files, args.display)
         print(f"{files} files ({r.get('fixture', '')}): {r.get('rows', '?')} rows")
-        print(f"  painted after the window appeared: {r['painted']}")
+        print(f"  painted after the window appeared: {r['painted']}; the whole list: {r.get('whole', 'not measured')}")
         print(f"  a frame with nothing changed: {r.get('idle', 'not measured')}")
         print(f"  ArrowDown shown: {r.get('arrow', 'not measured')}")
         print(f"  typed key shown: {r.get('typed', 'not measured')}")
         print(f"  bridge round trip: {r.get('round_trip', 'not measured')}")
-        print(f"  web process: when painted {mb(r.get('memory_at_paint'))}; with the list, {SETTLE_S} s later "
+        print(f"  web process: when painted {mb(r.get('memory_at_paint'))}; with the whole list, {SETTLE_S} s later "
               f"{mb(r.get('memory_settled'))}; after the keys {mb(r.get('memory'))}", flush=True)
     return 0
 

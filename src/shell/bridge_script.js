@@ -61,6 +61,9 @@
     var post = channel.postMessage;
     var then = Promise.prototype.then;
     var connected = null;
+    // Pieces asked for and not yet come, at most: enough that the next is
+    // made while the page takes in the last.
+    var PIECES_AHEAD = 3;
 
     function onCall(event) {
       var text = apply(dataOf, event, []);
@@ -91,9 +94,13 @@
       }]);
     }
 
-    // A long reply's pieces, asked for all at once. Text pieces are joined
-    // here; JSON pieces are handed on in their order as they come, so that
-    // the page parses one while the next is on its way.
+    // A long reply's pieces, a few asked for ahead of the one in use. Text
+    // pieces are joined here; JSON pieces are handed on in their order as
+    // they come, after the name of the member they fill, so that the page
+    // parses one while the next is on its way. The native side makes each
+    // piece on the window's own thread: asked for all at once, they would
+    // keep that thread from showing a frame, or anything the page drew from
+    // the first pieces, until the last was made.
     function takePieces(head, id) {
       var colon = apply(indexOf, head, [":"]);
       var count = +apply(slice, head, [1, colon]);
@@ -123,7 +130,7 @@
           send(connected, "part", pieces[next], id);
           pieces[next++] = null;
         }
-        if (next === count) send(connected, "parts-end", name, id);
+        if (next === count) send(connected, "parts-end", "", id);
       }
       function ask(index) {
         var answered;
@@ -134,14 +141,18 @@
           return;
         }
         apply(then, answered, [function (piece) {
-          if (!failed) arrive(index, toText(piece));
+          if (failed) return;
+          arrive(index, toText(piece));
+          if (asked < count) ask(asked++);
         }, fail]);
       }
       if (!(count > 0)) {
         fail("the reply could not be read");
         return;
       }
-      for (var i = 0; i < count && !failed; ++i) ask(i);
+      if (list) send(connected, "parts-begin", name, id);
+      var asked = 0;
+      while (asked < count && asked < PIECES_AHEAD && !failed) ask(asked++);
     }
 
     function onConnect(event) {
@@ -173,6 +184,14 @@
   var dataViewOffsetOf = getDescriptor(DataView.prototype, "byteOffset").get;
   var dataViewLengthOf = getDescriptor(DataView.prototype, "byteLength").get;
   var PromiseType = Promise;
+  var arraySlice = Array.prototype.slice;
+  var clock = performance;
+  var now = Performance.prototype.now;
+  // How often at most a caller that draws a long list while it comes in is
+  // handed the rows so far: often enough that the list visibly grows, and
+  // each copy of the rows so far costs little beside a quarter second's
+  // parsing.
+  var PARTIAL_INTERVAL_MS = 250;
 
   function isArrayBuffer(value) {
     try {
@@ -211,37 +230,68 @@
     return json === undefined ? text + "}" : text + ",\"args\":" + json + "}";
   }
 
-  // A part of a long reply: JSON of its own, parsed as it comes. The first
-  // is the reply with its list empty, the others runs of the list.
-  function onPart(event) {
+  // A long reply's parts begin: the data names the member that holds the
+  // list, as JSON text, or is null when the list is the reply itself.
+  function onPartsBegin(event) {
     var call = pending[apply(idOf, event, [])];
     if (call === undefined || call.error !== null) return;
     try {
-      call.parts[call.count++] = parse(toText(apply(dataOf, event, [])));
+      call.member = parse(toText(apply(dataOf, event, [])));
     } catch (error) {
       call.error = errorText(error);
     }
   }
 
-  // The parts put together: the runs, in order, become the list of the
-  // member named by `name` (JSON text), or the value itself for null.
-  function assemble(call, name) {
-    var list = [];
-    var n = 0;
-    for (var p = 1; p < call.count; ++p) {
-      var run = call.parts[p];
-      for (var i = 0; i < run.length; ++i) list[n++] = run[i];
-    }
-    var key = parse(name);
-    if (key === null) return list;
-    var value = call.parts[0];
+  // `list` under the member `name` of `value`, in the member's own place,
+  // or `list` itself for a null name.
+  function withList(value, name, list) {
+    if (name === null) return list;
     var member = create(null);
     member.value = list;
     member.writable = true;
     member.enumerable = true;
     member.configurable = true;
-    defineProperty(value, key, member);
+    defineProperty(value, name, member);
     return value;
+  }
+
+  // The rows so far, as a reply of their own, for a caller that draws a long
+  // list while the rest is on its way. Each is a new value, so that the
+  // caller can tell it from the last. A caller that fails to take one does
+  // not fail the call.
+  function showPartial(call) {
+    call.lastPartialAt = apply(now, clock, []);
+    try {
+      var head = call.member === null ? null : parse(call.headText);
+      call.onPartial(withList(head, call.member, apply(arraySlice, call.list, [0, call.rows])));
+    } catch (ignored) {
+      // The whole reply still comes, and with it the caller's own errors.
+    }
+  }
+
+  // A part of a long reply: JSON of its own, parsed as it comes. The first
+  // is the reply with its list empty, the others runs of the list, whose
+  // elements join the list at once.
+  function onPart(event) {
+    var call = pending[apply(idOf, event, [])];
+    if (call === undefined || call.error !== null) return;
+    var text = toText(apply(dataOf, event, []));
+    try {
+      var value = parse(text);
+      if (call.headText === null) {
+        call.head = value;
+        call.headText = text;
+        return;
+      }
+      for (var i = 0; i < value.length; ++i) call.list[call.rows++] = value[i];
+    } catch (error) {
+      call.error = errorText(error);
+      return;
+    }
+    if (call.onPartial !== null && call.rows > 0 &&
+        (call.lastPartialAt === null || apply(now, clock, []) - call.lastPartialAt >= PARTIAL_INTERVAL_MS)) {
+      showPartial(call);
+    }
   }
 
   // Takes the call that `event` answers out of the calls waiting.
@@ -272,15 +322,15 @@
     call.resolve(value);
   }
 
-  // Every part has come: the data names the member that holds the list.
+  // Every part has come: the list is whole.
   function onPartsEnd(event) {
     var call = answeredCall(event);
     if (call === undefined) return;
     var value;
     try {
       if (call.error !== null) throw call.error;
-      if (call.count === 0) throw "the reply could not be read";
-      value = assemble(call, toText(apply(dataOf, event, [])));
+      if (call.headText === null) throw "the reply could not be read";
+      value = withList(call.head, call.member, call.list);
     } catch (error) {
       call.reject(errorText(error));
       return;
@@ -288,7 +338,9 @@
     call.resolve(value);
   }
 
-  function invoke(command, args) {
+  // `onPartial`, when a function, is also handed the rows of a long list
+  // that have come so far, before the promise gives the whole reply.
+  function invoke(command, args, onPartial) {
     return new PromiseType(function (resolve, reject) {
       if (!isConnected) {
         reject("the bridge is not connected");
@@ -305,8 +357,13 @@
       var call = create(null);
       call.resolve = resolve;
       call.reject = reject;
-      call.parts = create(null);
-      call.count = 0;
+      call.onPartial = typeof onPartial === "function" ? onPartial : null;
+      call.member = null;
+      call.head = null;
+      call.headText = null;
+      call.list = [];
+      call.rows = 0;
+      call.lastPartialAt = null;
       call.error = null;
       pending[id] = call;
       send(port, "call", text, id);
@@ -326,6 +383,7 @@
   }
 
   apply(addListener, port, ["reply", onReply]);
+  apply(addListener, port, ["parts-begin", onPartsBegin]);
   apply(addListener, port, ["part", onPart]);
   apply(addListener, port, ["parts-end", onPartsEnd]);
   apply(addListener, port, ["connected", onConnected]);

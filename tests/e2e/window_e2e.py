@@ -389,7 +389,8 @@ def main():
 
         check_web_view_data(driver, work)
         check_search_flow(driver, env, win, fixture, desktop_log, args.output)
-        check_newest_search_wins(driver, env, win, work, fixture)
+        listing_rows = check_newest_search_wins(driver, env, win, work, fixture)
+        check_listing_drawn_while_it_comes(driver, env, win, listing_rows)
         check_alert(driver, env, win, app_pid, args.output)
         check_foreign_frames(driver, key or "-", os.path.join(work, ".local", "share", IDENTIFIER))
 
@@ -695,6 +696,36 @@ def check_newest_search_wins(driver, env, win, work, fixture):
     check(rows == expected and "1 matches" in footer,
           "after the listing has landed the list still shows the query's row and footer: "
           + json.dumps(rows)[:300] + " / " + footer.replace("\n", " "))
+    return listing.get("rows", 0)
+
+
+# The footer's count and the rows drawn.
+COUNTED = """
+const match = /(\\d+) matches/.exec(document.querySelector('footer').innerText);
+return {count: match ? Number(match[1]) : -1,
+        drawn: document.querySelectorAll('button[title="Copy Full Path"]').length};
+"""
+
+
+def check_listing_drawn_while_it_comes(driver, env, win, listing_rows):
+    """The page draws a long listing's first rows while the rest of it is on
+    its way, and ends with every row."""
+    driver.execute("document.querySelector('input[type=\"text\"]').focus()")
+    run(["xdotool", "windowactivate", "--sync", win], env)
+    run(["xdotool", "key", "--clearmodifiers", "Escape"], env)
+    started = time.monotonic()
+    seen = []
+    while time.monotonic() - started < 60:
+        seen.append(driver.execute(COUNTED))
+        if seen[-1]["count"] == listing_rows:
+            break
+        time.sleep(0.02)
+    # Before the Escape the list held the query's one row.
+    partial = [state for state in seen if 1 < state["count"] < listing_rows]
+    counts = sorted({state["count"] for state in seen})
+    check(partial and all(state["drawn"] > 0 for state in partial) and seen[-1]["count"] == listing_rows,
+          f"the footer counted the listing's rows as they came, with rows drawn, up to all {listing_rows} in "
+          f"{time.monotonic() - started:.2f} s: {counts[:8]}...{counts[-3:]}")
 
 
 def check_alert(driver, env, win, app_pid, output):

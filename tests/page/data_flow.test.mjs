@@ -262,6 +262,29 @@ describe('search reply', () => {
 // Searches that overlap: every search is held until the test answers it, in
 // the order it chooses. The only drive is "D:\\", so the start search is the
 // only one before the test types.
+describe('a long list drawn while it comes in', () => {
+  it('shows the rows so far, then the whole reply, and keeps a row picked meanwhile', async () => {
+    const hud = await openHud(browser, {
+      answers: { list_connected_drives: { value: [{ letter: 'D:\\', name: 'Data' }] }, search_files: { hold: true } },
+    });
+    await hud.waitForPending(1);
+    await hud.partial(0, searchReply(SAMPLE_ROWS.slice(0, 2), { total_scanned: 10, latency_ms: 1.5 }));
+    await hud.waitForRows(2);
+    assert.match(await hud.footerText(), /1\.50 ms[\s\S]*2 matches[\s\S]*\b10 indexed/);
+    assert.equal(await hud.selectedIndex(), 0);
+    assert.equal(await hud.page.locator(LIST).locator('svg.animate-spin').count(), 0, 'rows, not the spinner');
+
+    await hud.page.keyboard.press('ArrowDown');
+    await hud.release(0, searchReply(SAMPLE_ROWS, { total_scanned: 10, latency_ms: 1.5 }));
+    await hud.waitForRows(3);
+    assert.equal(await hud.selectedIndex(), 1, 'the row picked while the rest came in');
+    await hud.page.keyboard.press('Enter');
+    await hud.waitForCalls('open_file', 1);
+    assert.deepEqual((await hud.calls('open_file')).map((call) => call.args.filePath), [SAMPLE_ROWS[1].file_path]);
+    await hud.page.close();
+  });
+});
+
 describe('overlapping searches', () => {
   const NEWEST_ROWS = [SAMPLE_ROWS[0]];
   const OLDER_ROWS = SAMPLE_ROWS.slice(1);
@@ -352,6 +375,18 @@ describe('overlapping searches', () => {
   const throwingReply = (hud, index) => hud.page.evaluate((i) => window.__double.release(i, {
     get results() { throw new Error('unreadable reply'); },
   }), index);
+
+  it('drops the rows so far of an older search, before and after the newest reply', async () => {
+    const hud = await overlapping(['newer']);
+    await hud.partial(0, searchReply(OLDER_ROWS, { total_scanned: 99 }));
+    assert.deepEqual(await shown(hud), { spinner: true, empty: false, names: [], selected: -1 });
+    await hud.release(1, searchReply(NEWEST_ROWS, { total_scanned: 10 }));
+    await hud.waitForRows(1);
+    await hud.partial(0, searchReply(OLDER_ROWS, { total_scanned: 99 }));
+    assert.deepEqual(await shown(hud), { spinner: false, empty: false, names: names(NEWEST_ROWS), selected: 0 });
+    assert.match(await hud.footerText(), /1 matches[\s\S]*\b10 indexed/);
+    await hud.page.close();
+  });
 
   it('warns for a newest reply that throws, and never reads an older one', async () => {
     const hud = await overlapping(['a', 'ab']);

@@ -151,7 +151,8 @@ export async function launchBrowser() {
 // Runs in the page before its own scripts. Logs every keydown (with whether
 // the page prevented its default) and, for `shell`, installs the stand-in
 // internals object. An answer is { value }, { error } or { hold: true }; a
-// held call waits for release() or fail() from the test. { manyRows: N } is
+// held call waits for release() or fail() from the test, and partial() hands
+// its caller rows so far, as the bridge does for a long list. { manyRows: N } is
 // a search reply of N rows made in the page, once, since passing them in
 // would cost far more: row i is "file<i>.pdf" at "C:\f\file<i>.pdf".
 function pageDouble(config) {
@@ -176,11 +177,12 @@ function pageDouble(config) {
     calls,
     answers,
     release(index, value) { pending[index].resolve(value); },
+    partial(index, value) { pending[index].onPartial?.(value); },
     fail(index, error) { pending[index].reject(error); },
     pendingCount() { return pending.length; },
   };
   window.__TINDRAL_INTERNALS__ = {
-    invoke(command, args) {
+    invoke(command, args, onPartial) {
       calls.push({ command, args: JSON.parse(JSON.stringify(args ?? null)), keys: Object.keys(args ?? {}), at: performance.now() });
       const answer = answers[command] ?? { value: null };
       if (answer.manyRows) {
@@ -193,7 +195,7 @@ function pageDouble(config) {
         const results = window.__manyRows;
         return Promise.resolve({ query: '', scope: 'C:\\', total_scanned: results.length, match_count: results.length, latency_ms: 1, results });
       }
-      if (answer.hold) return new Promise((resolve, reject) => pending.push({ resolve, reject }));
+      if (answer.hold) return new Promise((resolve, reject) => pending.push({ resolve, reject, onPartial }));
       if ('error' in answer) return Promise.reject(answer.error);
       return Promise.resolve(structuredClone(answer.value));
     },
@@ -246,6 +248,9 @@ export async function openHud(browser, { shell = true, answers = {}, viewport, f
     },
     async release(index, value) {
       await page.evaluate(([i, v]) => window.__double.release(i, v), [index, value]);
+    },
+    async partial(index, value) {
+      await page.evaluate(([i, v]) => window.__double.partial(i, v), [index, value]);
     },
     async fail(index, error) {
       await page.evaluate(([i, e]) => window.__double.fail(i, e), [index, error]);

@@ -58,19 +58,32 @@ export default function SearchHud() {
     const search = ++newestSearch.current;
     setSearching(true);
     const t0 = performance.now();
-    try {
-      const reply = await invokeCommand('search_files', {
-        scope: searchScope,
-        query: searchQuery,
-        extensionFilter: searchCategory === 'all' ? null : searchCategory,
-      });
+    // A long list is drawn from its first rows while the rest is on its way,
+    // and then from more of them, up to the whole reply. The selection goes
+    // back to the top once, with the first rows this search shows, so that
+    // a row picked meanwhile stays picked as the rest comes in.
+    let shown = false;
+    const show = (reply) => {
       if (search !== newestSearch.current) return;
       if (reply !== null && typeof reply === 'object' && reply.results != null) {
         setResults(reply.results);
         setIndexed(reply.total_scanned || INDEXED_FALLBACK);
         setLatency(reply.latency_ms || Math.max(performance.now() - t0, MIN_MEASURED_LATENCY_MS));
-        setSelected(0);
+        if (!shown) setSelected(0);
+        shown = true;
       }
+    };
+    try {
+      const reply = await invokeCommand(
+        'search_files',
+        {
+          scope: searchScope,
+          query: searchQuery,
+          extensionFilter: searchCategory === 'all' ? null : searchCategory,
+        },
+        show,
+      );
+      show(reply);
     } catch (error) {
       console.warn('Search query fallback:', error);
     } finally {

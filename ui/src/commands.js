@@ -36,11 +36,15 @@ export function mockResponse(command, args = {}) {
   return {};
 }
 
-export async function invokeCommand(command, args = {}) {
+// `onPartial`, when given, is handed the rows of a long reply's list that
+// have come so far, each time as a reply of its own, while the rest is on
+// its way; the whole reply is still the result. A call that fails after
+// some rows came ends in the fallback answer like any other.
+export async function invokeCommand(command, args = {}, onPartial = undefined) {
   if (insideShell()) {
     try {
       const core = await loadCore();
-      return await core.invoke(command, args);
+      return await core.invoke(command, args, onPartial);
     } catch (error) {
       console.warn(`[${COMMAND_CHANNEL}] ${command}:`, error);
     }

@@ -42,9 +42,11 @@ namespace tindral::shell::gtk {
 // | channel->native | piece:<token>:<index>     | piece request | that piece's text, each piece once, or   |
 // |                 |                           |               | the error "no such piece of a reply"     |
 // | channel->page   | event "reply": s or e ... | reply         | the call's whole success or failure      |
+// | channel->page   | event "parts-begin":      | parts begin   | JSON pieces follow, for <member>; the    |
+// |                 | member                    |               | page half fills that member's list as    |
+// |                 |                           |               | they come                                |
 // | channel->page   | event "part": JSON        | part          | the next piece of JSON pieces, in order  |
-// | channel->page   | event "parts-end": member | parts end     | all parts are there: the page half puts  |
-// |                 |                           |               | them together under <member>             |
+// | channel->page   | event "parts-end"         | parts end     | all parts are there: the list is whole   |
 //
 // "channel" and "page" are the bridge's two halves (bridge_script.js).
 // Between the halves every event carries the call's id as its lastEventId; a
