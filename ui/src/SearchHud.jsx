@@ -164,13 +164,19 @@ export default function SearchHud() {
 
   const selectedDrive = drives.find((drive) => drive.letter === scope);
 
+  // The container's rounded corners hold its content without a clip: only the
+  // header and the footer reach the corners, and each rounds its own with the
+  // container's inner radius (16 px less the 1 px border). With a clip to the
+  // rounded shape, WebKit's compositor would clip every composited layer inside
+  // the container, the result list's scroller among them, to that shape on
+  // every frame it draws, which costs a software renderer dearly.
   return (
     <div
-      className={`flex w-full flex-col overflow-hidden rounded-2xl border border-zinc-700/60 font-sans text-zinc-100 shadow-2xl backdrop-blur-2xl transition-all duration-200 ease-in-out select-none ${
+      className={`flex w-full flex-col rounded-2xl border border-zinc-700/60 font-sans text-zinc-100 shadow-2xl backdrop-blur-2xl transition-all duration-200 ease-in-out select-none ${
         expanded ? 'h-screen bg-zinc-950/95' : 'h-[520px] bg-zinc-900/90'
       }`}
     >
-      <header className="flex items-center border-b border-zinc-800/80 bg-zinc-950/60 px-4 py-3.5">
+      <header className="flex items-center rounded-t-[15px] border-b border-zinc-800/80 bg-zinc-950/60 px-4 py-3.5">
         <Search size={20} className="mr-2 shrink-0 text-indigo-400" />
         <input
           ref={inputRef}
@@ -267,7 +273,7 @@ export default function SearchHud() {
         </div>
       </ResultRows>
 
-      <footer className="flex items-center justify-between border-t border-zinc-800/80 bg-zinc-950/80 px-4 py-2 font-mono text-[11px] text-zinc-500">
+      <footer className="flex items-center justify-between rounded-b-[15px] border-t border-zinc-800/80 bg-zinc-950/80 px-4 py-2 font-mono text-[11px] text-zinc-500">
         <div className="flex items-center gap-3">
           <span className="flex items-center gap-1 font-medium text-emerald-400/90">
             <Zap size={14} />
