@@ -65,13 +65,13 @@ class FileMap {
 
   // The same for a record whose path has the very bytes of the entry's key,
   // which needs no look at the path.
-  void assign_entry_own_key(size_t index, std::string extension, uint64_t size, uint64_t modified) {
+  void assign_entry_own_key(size_t index, std::string_view extension, uint64_t size, uint64_t modified) {
     Entry& entry = entries_[index];
     entry.path_offset = entry.key_offset;
     entry.path_length = entry.key_length;
     entry.size = size;
     entry.modified = modified;
-    entry.extension = std::move(extension);
+    entry.extension = extension;
     ++changes_;
   }
 

@@ -24,46 +24,59 @@ const HashSeed& process_hash_seed() {
 }
 
 // A built record, small and without a copy of its path: the path is
-// written again from its folder's listing where it is needed.
+// written again from its folder's listing where it is needed, and the size
+// and date stay in the walk's metadata.
 struct BuiltRecord {
   static constexpr uint32_t kNew = UINT32_MAX;
 
-  uint64_t hash;          // of the key, by the map's rules and seed
-  uint32_t name_offset;   // the file name's bytes within the path
-  uint32_t name_length;   // 0 when there is no name or it is not valid Unicode
-  uint32_t entry = kNew;  // the map's entry with an equal key, when one was found before the inserts
+  uint64_t hash;              // of the key, by the map's rules and seed
+  uint32_t name_offset;       // the file name's bytes within the path
+  uint32_t name_length;       // 0 when there is no name or it is not valid Unicode
+  uint32_t entry = kNew;      // the map's entry with an equal key, when one was found before the inserts
+  uint32_t extension_offset;  // in its folder's `extensions`
+  uint16_t extension_length;
   // The entry found holds the key in the very bytes of this path, so the
   // inserts need not write the path again to compare it.
   bool same_bytes_as_key = false;
   // The entry found already holds this very record: assigning it would
   // change nothing, as long as no other insert has touched the map since.
   bool held = false;
-  uint64_t size;
-  uint64_t modified;
-  std::string extension;
+};
+
+// One walked folder's records, in the order of its files, and the text of
+// their extensions, one after the other.
+struct FolderBuild {
+  std::vector<BuiltRecord> records;
+  std::string extensions;
+
+  std::string_view extension(const BuiltRecord& record) const {
+    return std::string_view(extensions).substr(record.extension_offset, record.extension_length);
+  }
 };
 
 // build_indexed_file's work on a walked file whose path is `path`, kept in
 // the compact form above.
-BuiltRecord build_record(std::string_view path, const platform::FileMetadata& metadata) {
-  BuiltRecord record;
+void build_record(std::string_view path, FolderBuild& folder) {
+  BuiltRecord& record = folder.records.emplace_back();
   record.hash = hash_path_key(path, platform::kNativePathStyle, process_hash_seed());
   const std::string_view name = file_name_bytes(path, platform::kNativePathStyle);
   const bool has_name = !name.empty() && platform::is_valid_utf8(name);
   record.name_offset = has_name ? static_cast<uint32_t>(name.data() - path.data()) : 0;
   record.name_length = has_name ? static_cast<uint32_t>(name.size()) : 0;
-  record.size = metadata.size;
-  record.modified = modified_from_file_time(metadata.last_write_file_time);
-  record.extension = extension_text(path, platform::kNativePathStyle);
-  return record;
+  const std::string extension = extension_text(path, platform::kNativePathStyle);
+  record.extension_offset = static_cast<uint32_t>(folder.extensions.size());
+  // A name's own bytes are fewer than 65536, and lower-casing at most
+  // triples them.
+  record.extension_length = static_cast<uint16_t>(extension.size());
+  folder.extensions.append(extension);
 }
 
 // The records of a walk's files, folder by folder as the walk left them:
-// records[f][i] belongs to file i of folder f. Each folder's list is small
-// and built by the pool thread that built it, whose heap keeps the memory
-// from one scan to the next.
+// folders[f].records[i] belongs to file i of folder f. Each folder's lists
+// are small and built by the pool thread that built them, whose heap keeps
+// the memory from one scan to the next.
 struct FolderRecords {
-  std::vector<std::vector<BuiltRecord>> records;
+  std::vector<FolderBuild> folders;
   // The map's change count when the earliest look at it began: while the
   // map still shows it, every record found held is held still.
   uint64_t changes_seen = UINT64_MAX;
@@ -77,8 +90,8 @@ struct FolderRecords {
 // stays true; a key that another scan adds meanwhile is found again by the insert itself.
 FolderRecords build_records(const WalkTree& tree, const IndexEngine::Index& index, ParallelPool& pool) {
   FolderRecords built_records;
-  std::vector<std::vector<BuiltRecord>>& records = built_records.records;
-  records.resize(tree.folder_count());
+  std::vector<FolderBuild>& folders = built_records.folders;
+  folders.resize(tree.folder_count());
   std::atomic<uint64_t> changes_seen{UINT64_MAX};
   constexpr size_t kFilesPerRun = 2048;
   // Runs of whole folders of about kFilesPerRun files, as folder bounds.
@@ -95,11 +108,10 @@ FolderRecords build_records(const WalkTree& tree, const IndexEngine::Index& inde
   const auto build_run = [&](size_t run) {
     std::string path;
     for (size_t f = bounds[run]; f < bounds[run + 1]; ++f) {
-      std::vector<BuiltRecord>& built = records[f];
-      built.reserve(tree.file_count(f));
+      folders[f].records.reserve(tree.file_count(f));
       for (size_t i = 0; i < tree.file_count(f); ++i) {
         tree.file_path(f, i, path);
-        built.push_back(build_record(path, tree.metadata(f, i)));
+        build_record(path, folders[f]);
       }
     }
     index.with_read_locked([&](const FileMap& map) {
@@ -107,15 +119,17 @@ FolderRecords build_records(const WalkTree& tree, const IndexEngine::Index& inde
       while (map.changes() < seen && !changes_seen.compare_exchange_weak(seen, map.changes())) {
       }
       for (size_t f = bounds[run]; f < bounds[run + 1]; ++f) {
-        for (size_t i = 0; i < records[f].size(); ++i) {
-          BuiltRecord& record = records[f][i];
+        for (size_t i = 0; i < folders[f].records.size(); ++i) {
+          BuiltRecord& record = folders[f].records[i];
           tree.file_path(f, i, path);
           const std::optional<size_t> entry = map.find_entry_hashed(record.hash, path);
           if (!entry.has_value()) continue;
           record.entry = static_cast<uint32_t>(*entry);
           record.same_bytes_as_key = map.key(*entry) == path;
+          const platform::FileMetadata& metadata = tree.metadata(f, i);
           record.held = record.same_bytes_as_key &&
-                        map.entry_holds(*entry, record.extension, record.size, record.modified);
+                        map.entry_holds(*entry, folders[f].extension(record), metadata.size,
+                                        modified_from_file_time(metadata.last_write_file_time));
         }
       }
     });
@@ -130,20 +144,25 @@ FolderRecords build_records(const WalkTree& tree, const IndexEngine::Index& inde
   return built_records;
 }
 
-// Gives `record` of file `i` of folder `f` to the map. `path` is scratch.
-void insert_record(FileMap& map, const WalkTree& tree, size_t f, size_t i, BuiltRecord& record,
+// Gives the record of file `i` of folder `f` to the map. `path` is scratch.
+void insert_record(FileMap& map, const WalkTree& tree, const FolderRecords& built, size_t f, size_t i,
                    std::string& path) {
+  const FolderBuild& folder = built.folders[f];
+  const BuiltRecord& record = folder.records[i];
+  const std::string_view extension = folder.extension(record);
+  const platform::FileMetadata& metadata = tree.metadata(f, i);
+  const uint64_t modified = modified_from_file_time(metadata.last_write_file_time);
   if (record.entry != BuiltRecord::kNew && record.same_bytes_as_key) {
-    map.assign_entry_own_key(record.entry, std::move(record.extension), record.size, record.modified);
+    map.assign_entry_own_key(record.entry, extension, metadata.size, modified);
     return;
   }
   tree.file_path(f, i, path);
   if (record.entry != BuiltRecord::kNew) {
-    map.assign_entry(record.entry, path, record.extension, record.size, record.modified);
+    map.assign_entry(record.entry, path, extension, metadata.size, modified);
   } else {
     map.insert_or_assign_hashed(record.hash, path,
                                 std::string_view(path).substr(record.name_offset, record.name_length),
-                                record.extension, record.size, record.modified);
+                                extension, metadata.size, modified);
   }
 }
 
@@ -156,8 +175,7 @@ uint64_t IndexEngine::scan(std::string_view root) {
   if (!platform::file_metadata(root).ok()) return 0;
   ParallelPool& pool = ParallelPool::global();
   const WalkTree tree = walk_tree(root, pool);
-  FolderRecords built = build_records(tree, *index, pool);
-  std::vector<std::vector<BuiltRecord>>& records = built.records;
+  const FolderRecords built = build_records(tree, *index, pool);
   // The files whose records the map does not hold yet, in walk order; on a
   // rescan of an unchanged tree there are none, and the exclusive hold has
   // nothing to do.
@@ -166,7 +184,7 @@ uint64_t IndexEngine::scan(std::string_view root) {
   size_t path_bytes = 0;
   size_t name_bytes = 0;
   tree.for_each_in_walk_order([&](size_t f, size_t i) {
-    const BuiltRecord& record = records[f][i];
+    const BuiltRecord& record = built.folders[f].records[i];
     if (record.held) return;
     changed.emplace_back(static_cast<uint32_t>(f), static_cast<uint32_t>(i));
     if (record.entry != BuiltRecord::kNew) return;
@@ -179,12 +197,11 @@ uint64_t IndexEngine::scan(std::string_view root) {
     map.reserve_more(new_records, path_bytes, name_bytes);
     std::string path;
     if (map.changes() == built.changes_seen) {
-      for (const auto& [f, i] : changed) insert_record(map, tree, f, i, records[f][i], path);
+      for (const auto& [f, i] : changed) insert_record(map, tree, built, f, i, path);
     } else {
       // Another scan changed the map since its entries were compared, so
       // a record found held may no longer be: every record is given.
-      tree.for_each_in_walk_order(
-          [&](size_t f, size_t i) { insert_record(map, tree, f, i, records[f][i], path); });
+      tree.for_each_in_walk_order([&](size_t f, size_t i) { insert_record(map, tree, built, f, i, path); });
     }
   });
   return tree.file_count();
