@@ -176,6 +176,63 @@ Result<FileMetadata> file_metadata(std::string_view path) {
   return metadata_from_stat(st);
 }
 
+// The folders a reader holds open, the most recent first.
+struct MetadataReader::Folders {
+  static constexpr size_t kHeld = 8;
+
+  struct Open {
+    std::string path;
+    int fd = -1;
+  };
+
+  ~Folders() {
+    for (const Open& open : held) {
+      if (open.fd >= 0) close(open.fd);
+    }
+  }
+
+  // The open folder `path`, opened now unless it is held, or -1 when it
+  // cannot be opened.
+  int folder(std::string_view path) {
+    for (size_t i = 0; i < kHeld; ++i) {
+      if (held[i].fd < 0 || held[i].path != path) continue;
+      std::swap(held[0], held[i]);
+      return held[0].fd;
+    }
+    // A path-only handle asks for no more than resolving the whole path
+    // would: the right to search the folder, not to read it.
+    const int fd = open(std::string(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    Open& last = held[kHeld - 1];
+    if (last.fd >= 0) close(last.fd);
+    last.path.assign(path);
+    last.fd = fd;
+    for (size_t i = kHeld - 1; i > 0; --i) std::swap(held[i], held[i - 1]);
+    return fd;
+  }
+
+  Open held[kHeld];
+};
+
+MetadataReader::MetadataReader() : folders_(std::make_unique<Folders>()) {}
+MetadataReader::~MetadataReader() = default;
+
+Result<FileMetadata> MetadataReader::read(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) return file_metadata(path);
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return file_metadata(path);
+  const std::string_view name = path.substr(slash + 1);
+  // A name that resolves to a folder of its own (or to none) is left to the
+  // whole path.
+  if (name.empty() || name == "." || name == "..") return file_metadata(path);
+  const int fd = folders_->folder(slash == 0 ? std::string_view("/") : path.substr(0, slash));
+  // The whole path's own read gives its own error.
+  if (fd < 0) return file_metadata(path);
+  struct stat st;
+  if (fstatat(fd, std::string(name).c_str(), &st, 0) != 0) return last_os_error();
+  return metadata_from_stat(st);
+}
+
 Result<void> rename_no_replace(std::string_view from, std::string_view to) {
   Result<std::string> c_from = internal::c_path(from);
   if (!c_from) return c_from.error();
