@@ -7,6 +7,7 @@
 
 #include "platform/fs.h"
 #include "platform/path_style.h"
+#include "platform/system.h"
 #include "platform/wtf8.h"
 #include "tindral/name_match.h"
 #include "tindral/parallel_pool.h"
@@ -240,6 +241,9 @@ std::vector<std::string> IndexEngine::all_paths() const {
     for (size_t i = 0; i < map.size(); ++i) total += map.key(i).size();
     bytes.reserve(total);
     keys.reserve(map.size());
+    // Both are fresh memory that this thread fills whole.
+    platform::advise_large_pages(bytes.data(), total);
+    platform::advise_large_pages(keys.data(), map.size() * sizeof(Key));
     for (size_t i = 0; i < map.size(); ++i) {
       const std::string_view key = map.key(i);
       keys.push_back({nullptr, static_cast<uint32_t>(key.size()), false});
