@@ -104,8 +104,11 @@ Result<void> list_open_directory(std::string_view path,
   if (dir == nullptr) return last_os_error();
   DirCloser closer(dir);
   const int fd = dirfd(dir);
+  // The folder's own device tells a mount point below it; it is read when
+  // the first entry that may be one turns up, so a folder of files alone
+  // costs no read of its own.
   struct stat self;
-  if (fstat(fd, &self) != 0) return last_os_error();
+  bool self_read = false;
 
   while (true) {
     errno = 0;
@@ -116,6 +119,11 @@ Result<void> list_open_directory(std::string_view path,
     // Only folders (which may be mount points), links and unknown types need
     // their own stat; everything else is a plain file.
     if (entry->d_type == DT_DIR || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      if (!self_read) {
+        // An error after the folder is open ends the listing quietly.
+        if (fstat(fd, &self) != 0) return {};
+        self_read = true;
+      }
       struct stat own;
       if (fstatat(fd, entry->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) {
         // Vanished since it was listed: a plain entry, as the listing said.
