@@ -87,17 +87,6 @@ class FileMap {
   // what a reader saw of the map is still true.
   uint64_t changes() const { return changes_; }
 
-  // Asks the processor to fetch entry `index`, for a run of assign_entry
-  // calls that touch the entries at random.
-  void prefetch_entry(size_t index) const { __builtin_prefetch(&entries_[index]); }
-
-  // Asks the processor to fetch the table slot of a key with this hash: a
-  // scan's inserts touch the table at random, and waiting for each slot in
-  // turn would keep the lock longer.
-  void prefetch(uint64_t hash) const {
-    __builtin_prefetch(&slots_[static_cast<size_t>(hash) & (slots_.size() - 1)]);
-  }
-
   // Makes room for `entries` more entries holding `path_bytes` and
   // `name_bytes` more bytes, so that a scan's inserts grow each buffer at most
   // once instead of step by step.
