@@ -3,11 +3,16 @@
 // against fd walking the same tree with the same depth and pruning in the
 // same run, for a one-word and an empty query. Then measures the longest wait
 // of a search for the index lock while another thread rescans, and the
-// resident memory per indexed file. Without --inner it runs itself a second
+// resident memory per indexed file, and where a search's time goes: the walk
+// alone, the whole rescan, the one-word match, the empty query's sorted
+// paths, its records and its reply's bytes, each with the page faults it
+// took. Without --inner it runs itself a second
 // time under `taskset -c 0,1`, with fd limited to two threads, since a user's
 // machine may have only two cores.
 //
 //   command_bench ROOT [RUNS]
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,9 +29,13 @@
 #include "bench_util.h"
 #include "ipc/app_engine_state.h"
 #include "ipc/commands.h"
+#include "ipc/reply_json.h"
 #include "shell/command_call.h"
 #include "shell/state_registry.h"
 #include "tindral/index_engine.h"
+#include "tindral/parallel_pool.h"
+#include "tindral/search_files.h"
+#include "tindral/walk.h"
 
 using namespace tindral::bench;
 
@@ -89,6 +98,49 @@ double longest_search_wait(tindral::IndexEngine& engine, const std::string& root
   done = true;
   searcher.join();
   return longest;
+}
+
+long minor_faults() {
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// The median time and page faults of each step of a search, the steps run
+// in turn `runs` times.
+void print_phases(tindral::IndexEngine& engine, const std::string& root, int runs) {
+  struct Phase {
+    explicit Phase(const char* phase_name) : name(phase_name) {}
+    const char* name;
+    std::vector<double> times;
+    std::vector<long> faults;
+  };
+  Phase walk{"walk alone"}, rescan{"rescan (walk, records, inserts)"}, word{"match \"report\""},
+      sorted{"empty query: sorted paths"}, records{"empty query: rescan, paths, records"},
+      reply{"empty query: reply bytes"};
+  const auto timed = [](Phase& phase, auto&& f) {
+    const long faults = minor_faults();
+    const auto start = Clock::now();
+    f();
+    phase.times.push_back(seconds_since(start));
+    phase.faults.push_back(minor_faults() - faults);
+  };
+  for (int i = 0; i < runs; ++i) {
+    timed(walk, [&] { (void)tindral::walk_tree(root, tindral::ParallelPool::global()); });
+    timed(rescan, [&] { (void)engine.scan(root); });
+    timed(word, [&] { (void)engine.search("report"); });
+    timed(sorted, [&] { (void)engine.all_paths(); });
+    tindral::SearchResponse response;
+    timed(records, [&] { response = tindral::run_search(engine, root, "", std::nullopt); });
+    timed(reply, [&] { (void)tindral::ipc::search_response_json(response); });
+  }
+  std::printf("  where the time goes (medians of %d):\n", runs);
+  for (Phase* phase : {&walk, &rescan, &word, &sorted, &records, &reply}) {
+    std::sort(phase->times.begin(), phase->times.end());
+    std::sort(phase->faults.begin(), phase->faults.end());
+    std::printf("    %-38s %8.1f ms  %7ld page faults\n", phase->name,
+                phase->times[phase->times.size() / 2] * 1e3, phase->faults[phase->faults.size() / 2]);
+  }
 }
 
 }  // namespace
@@ -155,6 +207,7 @@ int main(int argc, char** argv) {
   std::printf("  memory %.1f bytes resident per indexed file; budget 2 x %.1f path bytes + 240 = %.1f (%s)\n",
               per_file, static_cast<double>(path_bytes) / files, budget,
               per_file <= budget ? "within" : "OVER");
+  print_phases(*engine, root, runs);
   std::fflush(stdout);
 
   if (!inner) {

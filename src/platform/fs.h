@@ -2,6 +2,7 @@
 #define TINDRAL_PLATFORM_FS_H_
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "base/function_ref.h"
@@ -54,6 +55,26 @@ struct FileMetadata {
 // Size and last-write time of what `path` names, following links.
 // Called from many threads at once.
 Result<FileMetadata> file_metadata(std::string_view path);
+
+// Reads what file_metadata reports, for one path after another, many of
+// which lie in the same few folders, as a list in path order does: each
+// folder is opened once and its files are read relative to it where the OS
+// allows, so that the whole path is not resolved again for every file. A
+// folder stays open while the reader lives, so a reader serves one run of
+// reads on one thread; several readers may work at once.
+class MetadataReader {
+ public:
+  MetadataReader();
+  ~MetadataReader();
+  MetadataReader(const MetadataReader&) = delete;
+  MetadataReader& operator=(const MetadataReader&) = delete;
+
+  Result<FileMetadata> read(std::string_view path);
+
+ private:
+  struct Folders;
+  std::unique_ptr<Folders> folders_;
+};
 
 // Lists `path` as list_directory does and, for each entry that
 // `wants_metadata` accepts, also reads what file_metadata would report for

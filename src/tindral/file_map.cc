@@ -91,6 +91,7 @@ void FileMap::assign_entry(size_t index, std::string_view path, std::string_view
   entry.size = size;
   entry.modified = modified;
   entry.extension = extension;
+  ++changes_;
 }
 
 void FileMap::insert_or_assign_hashed(uint64_t hash, std::string_view path, std::string_view name,
@@ -120,6 +121,7 @@ void FileMap::insert_or_assign_hashed(uint64_t hash, std::string_view path, std:
   names_.push_back(kNameEnd);
   entries_.push_back(std::move(entry));
   slots_[slot] = slot_value(hash, entries_.size() - 1);
+  ++changes_;
   // Keep the table at most half full so that probes stay short.
   if (entries_.size() * 2 > slots_.size()) grow();
 }

@@ -63,16 +63,29 @@ class FileMap {
   void assign_entry(size_t index, std::string_view path, std::string_view extension, uint64_t size,
                     uint64_t modified);
 
-  // Asks the processor to fetch entry `index`, for a run of assign_entry
-  // calls that touch the entries at random.
-  void prefetch_entry(size_t index) const { __builtin_prefetch(&entries_[index]); }
-
-  // Asks the processor to fetch the table slot of a key with this hash: a
-  // scan's inserts touch the table at random, and waiting for each slot in
-  // turn would keep the lock longer.
-  void prefetch(uint64_t hash) const {
-    __builtin_prefetch(&slots_[static_cast<size_t>(hash) & (slots_.size() - 1)]);
+  // The same for a record whose path has the very bytes of the entry's key,
+  // which needs no look at the path.
+  void assign_entry_own_key(size_t index, std::string_view extension, uint64_t size, uint64_t modified) {
+    Entry& entry = entries_[index];
+    entry.path_offset = entry.key_offset;
+    entry.path_length = entry.key_length;
+    entry.size = size;
+    entry.modified = modified;
+    entry.extension = extension;
+    ++changes_;
   }
+
+  // Whether entry `index` already holds what assign_entry_own_key would give
+  // it, so that assigning it would change nothing.
+  bool entry_holds(size_t index, std::string_view extension, uint64_t size, uint64_t modified) const {
+    const Entry& entry = entries_[index];
+    return entry.size == size && entry.modified == modified && entry.path_offset == entry.key_offset &&
+           entry.extension == extension;
+  }
+
+  // A count that every insert and assignment raises: while it stays the same,
+  // what a reader saw of the map is still true.
+  uint64_t changes() const { return changes_; }
 
   // Makes room for `entries` more entries holding `path_bytes` and
   // `name_bytes` more bytes, so that a scan's inserts grow each buffer at most
@@ -124,6 +137,7 @@ class FileMap {
   // key's hash above the entry index + 1 (0 for empty), so that a probe
   // looks at an entry only when its hash is likely the same.
   std::vector<uint64_t> slots_;
+  uint64_t changes_ = 0;
 };
 
 }  // namespace tindral

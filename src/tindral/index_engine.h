@@ -32,7 +32,8 @@ class IndexEngine {
   // walk with its per-file metadata reads and the building of the records
   // run on the global ParallelPool without the lock. The records' existing
   // entries are then looked up under the lock taken shared, a short piece at
-  // a time, so that the exclusive hold covers the inserts alone.
+  // a time, so that the exclusive hold covers the inserts alone, and only
+  // those of records that the map does not already hold.
   uint64_t scan(std::string_view root);
 
   // The indexed paths whose lower-cased file names contain words of the

@@ -128,7 +128,10 @@ void parallel_sort(ParallelPool& pool, std::vector<T>& items, Less less) {
   pool.run(pieces, [&](size_t piece) {
     std::sort(items.begin() + bound(piece), items.begin() + bound(piece + 1), less);
   });
-  std::vector<T> other(n);
+  std::vector<T> other;
+  other.reserve(n);
+  platform::advise_large_pages(other.data(), n * sizeof(T));
+  other.resize(n);
   std::vector<T>* from = &items;
   std::vector<T>* to = &other;
   for (size_t width = 1; width < pieces; width *= 2) {

@@ -1,5 +1,6 @@
 #include "tindral/search_files.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -36,14 +37,11 @@ double elapsed_ms(std::chrono::steady_clock::time_point start, std::chrono::stea
   return (static_cast<double>(nanoseconds.count()) / 1e9 + static_cast<double>(seconds.count())) * 1000.0;
 }
 
-// The record of one path, or nothing when the filter drops it.
-std::optional<SearchResult> build_result(const std::string& path, const std::optional<std::string>& filter) {
-  SearchResult record;
+// Fills `record`, default until now, for `path`, which the filter kept.
+void fill_result(SearchResult& record, const std::string& path, platform::MetadataReader& reader) {
   record.filename = file_name_text(path, platform::kNativePathStyle);
   record.extension = extension_text(path, platform::kNativePathStyle);
-  // The filter goes first, so a dropped path costs no metadata read.
-  if (filter.has_value() && record.extension != *filter) return std::nullopt;
-  const Result<platform::FileMetadata> metadata = platform::file_metadata(path);
+  const Result<platform::FileMetadata> metadata = reader.read(path);
   if (metadata.ok()) {
     record.size_bytes = metadata->size;
     record.modified_date = format_modified_date_as_read(metadata->last_write_file_time);
@@ -54,7 +52,40 @@ std::optional<SearchResult> build_result(const std::string& path, const std::opt
   record.file_path = platform::lossy_path_text(path, platform::kNativePathStyle);
   record.id = result_id(record.file_path);
   record.size_formatted = format_size(record.size_bytes);
-  return record;
+}
+
+// The records of `paths` (of those at `kept`, when a filter chose them), in
+// their order. The list is made whole first and each pool thread fills its
+// own records in place: building them apart and joining them would move
+// every record once more, on one thread.
+std::vector<SearchResult> build_results(const std::vector<std::string>& paths,
+                                        const std::optional<std::vector<uint32_t>>& kept) {
+  const size_t count = kept.has_value() ? kept->size() : paths.size();
+  std::vector<SearchResult> results;
+  results.reserve(count);
+  platform::advise_large_pages(results.data(), count * sizeof(SearchResult));
+  results.resize(count);
+  const auto path_of = [&](size_t k) -> const std::string& {
+    return paths[kept.has_value() ? (*kept)[k] : k];
+  };
+  if (count == 1) {
+    platform::MetadataReader reader;
+    fill_result(results[0], path_of(0), reader);
+    return results;
+  }
+  ParallelPool& pool = ParallelPool::global();
+  // Several pieces per thread even out folders of slow and fast files.
+  const size_t wanted = pool.thread_count() * 8;
+  const size_t piece_size = std::max<size_t>(1, (count + wanted - 1) / wanted);
+  const size_t pieces = (count + piece_size - 1) / piece_size;
+  pool.run(pieces, [&](size_t piece) {
+    // Paths in path order come folder by folder, so the reader of a piece
+    // opens each folder about once.
+    platform::MetadataReader reader;
+    const size_t end = std::min(count, (piece + 1) * piece_size);
+    for (size_t k = piece * piece_size; k < end; ++k) fill_result(results[k], path_of(k), reader);
+  });
+  return results;
 }
 
 }  // namespace
@@ -72,8 +103,16 @@ SearchResponse run_search(IndexEngine& engine, std::string_view scope, std::stri
   // One read of the zone serves every record of this search; the next search
   // reads it again.
   platform::read_local_time_zone();
-  std::vector<SearchResult> results = parallel_filter_map<SearchResult>(
-      ParallelPool::global(), paths.size(), [&](size_t i) { return build_result(paths[i], filter); });
+  // The filter goes first, so a dropped path costs no metadata read.
+  std::optional<std::vector<uint32_t>> kept;
+  if (filter.has_value()) {
+    kept = parallel_filter_map<uint32_t>(ParallelPool::global(), paths.size(), [&](size_t i) {
+      return extension_text(paths[i], platform::kNativePathStyle) == *filter
+                 ? std::optional(static_cast<uint32_t>(i))
+                 : std::nullopt;
+    });
+  }
+  std::vector<SearchResult> results = build_results(paths, kept);
   const auto end = std::chrono::steady_clock::now();
 
   SearchResponse response;

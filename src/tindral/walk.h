@@ -2,6 +2,7 @@
 #define TINDRAL_TINDRAL_WALK_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,23 +56,86 @@ void append_child_path(std::string& folder, std::string_view name, platform::Pat
 
 class ParallelPool;
 
-// The regular files below `root` to kMaxWalkDepth, depth first in the order
-// the OS lists each folder, with pruned folders and links below the root not
-// entered. Every error is passed over. The folders of each depth are listed
-// side by side on the global ParallelPool (one folder alone on the calling
-// thread) and the listings are joined in walk order at the end.
-PathList collect_files(std::string_view root);
+// What a walk found, folder by folder where it listed them: each listed
+// folder's path, and the names and metadata of the files it kept there. A
+// scan works on the files where the walk left them: joining the paths of a
+// whole drive into one list would copy every path once more, into fresh
+// memory, on one thread.
+class WalkTree {
+ public:
+  // Folder 0 is the root. When the root itself is the one file, folder 0
+  // holds that file alone, and its path is the root's.
+  size_t folder_count() const { return folders_.size(); }
+  size_t file_count() const { return file_count_; }
+  std::string_view folder_path(size_t folder) const { return folders_[folder].path; }
+  size_t file_count(size_t folder) const { return folders_[folder].file_items.size(); }
+  const platform::FileMetadata& metadata(size_t folder, size_t file) const {
+    return folders_[folder].metadata[file];
+  }
+  // Writes the full path of `file` of `folder` into `out`, replacing its
+  // contents.
+  void file_path(size_t folder, size_t file, std::string& out) const;
 
-// The walk's files with what file_metadata reports for each, read while its
-// folder is open; metadata[i] belongs to paths[i].
-struct WalkedFiles {
-  PathList paths;
-  std::vector<platform::FileMetadata> metadata;
+  // Calls visit(folder, file) for every file in walk order: depth first, each
+  // folder's contents right after its own entry, every folder in the order
+  // the OS listed it.
+  template <typename Visit>
+  void for_each_in_walk_order(Visit&& visit) const {
+    if (!folders_.empty()) visit_folder(0, visit);
+  }
+
+ private:
+  friend struct WalkTreeBuilder;
+
+  // One listed folder's kept entries in the order the OS listed them: files,
+  // and folders whose own listings follow them in walk order.
+  struct Folder {
+    static constexpr uint32_t kFile = UINT32_MAX;
+    static constexpr uint32_t kNotEntered = kFile - 1;
+
+    struct Item {
+      uint32_t name_end;  // in `names`; the name begins where the previous item's ends
+      uint32_t child;     // kFile, kNotEntered, or the index of the folder's own listing
+    };
+
+    explicit Folder(std::string folder_path) : path(std::move(folder_path)) {}
+
+    std::string path;
+    std::string names;
+    std::vector<Item> items;
+    std::vector<uint32_t> file_items;              // the file items' indices in `items`, in their order
+    std::vector<platform::FileMetadata> metadata;  // of the file items, in their order, when read
+    bool is_root_file = false;
+  };
+
+  template <typename Visit>
+  void visit_folder(size_t at, Visit& visit) const {
+    const Folder& folder = folders_[at];
+    size_t file = 0;
+    for (const Folder::Item& item : folder.items) {
+      if (item.child == Folder::kFile) {
+        visit(at, file++);
+      } else if (item.child != Folder::kNotEntered) {
+        visit_folder(item.child, visit);
+      }
+    }
+  }
+
+  std::vector<Folder> folders_;
+  size_t file_count_ = 0;
 };
 
-// collect_files on `pool`, leaving out the files whose metadata cannot be
-// read.
-WalkedFiles collect_files_with_metadata(std::string_view root, ParallelPool& pool);
+// The regular files below `root` to kMaxWalkDepth, depth first in the order
+// the OS lists each folder, with pruned folders and links below the root not
+// entered, each file with what file_metadata reports for it, read while its
+// folder is open; a file whose metadata cannot be read is left out. Every
+// error is passed over. The folders of each depth are listed side by side on
+// `pool` (one folder alone on the calling thread).
+WalkTree walk_tree(std::string_view root, ParallelPool& pool);
+
+// The walk's file paths alone, in walk order, without reading any file's
+// metadata.
+PathList collect_files(std::string_view root);
 
 }  // namespace tindral
 

@@ -297,6 +297,47 @@ std::string read_file(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A reader gives for every path what file_metadata gives: paths in more
+// folders than a reader holds open, taken in turn and back again, a missing
+// file beside present ones, a missing folder, a folder itself, names that
+// are no file of their own ("." and a trailing separator), a link to a file
+// and a file below a link to a folder.
+TEST(MetadataReaderTest, GivesWhatFileMetadataGives) {
+  TempFolder temp;
+  std::vector<std::string> paths;
+  for (int round = 0; round < 2; ++round) {
+    for (int folder = 0; folder < 12; ++folder) {
+      for (int file = 0; file < 3; ++file) {
+        const std::string relative = "f" + std::to_string(folder) + "/n" + std::to_string(file);
+        if (round == 0) temp.write(relative, std::string(static_cast<size_t>(folder * 3 + file), 'x'));
+        paths.push_back(temp.path(relative));
+      }
+    }
+  }
+  paths.push_back(temp.path("f1/missing"));
+  paths.push_back(temp.path("no_folder/n0"));
+  paths.push_back(temp.path("f2"));
+  paths.push_back(temp.path("f2") + TempFolder::separator() + ".");
+  paths.push_back(temp.path("f2/n0") + TempFolder::separator());
+  // Where the system refuses links, the rest is still compared.
+  if (temp.link("f3/n1", "file_link", /*to_folder=*/false) &&
+      temp.link("f4", "folder_link", /*to_folder=*/true)) {
+    paths.push_back(temp.path("file_link"));
+    paths.push_back(temp.path("folder_link/n2"));
+  }
+
+  MetadataReader reader;
+  for (const std::string& path : paths) {
+    const Result<FileMetadata> expected = file_metadata(path);
+    const Result<FileMetadata> read = reader.read(path);
+    ASSERT_EQ(read.ok(), expected.ok()) << path;
+    if (!expected.ok()) continue;
+    EXPECT_EQ(read->size, expected->size) << path;
+    EXPECT_EQ(read->last_write_file_time, expected->last_write_file_time) << path;
+    EXPECT_EQ(read->is_directory, expected->is_directory) << path;
+  }
+}
+
 TEST(RenameNoReplaceTest, RenamesFileAndFolder) {
   TempFolder temp;
   const auto from = temp.write("old.txt", "content");

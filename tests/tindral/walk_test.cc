@@ -192,6 +192,17 @@ void make_wide_tree(const TempFolder& tree) {
   tree.file("root_file.txt");
 }
 
+// The tree's files in its walk order, as full paths.
+std::vector<std::string> paths_in_walk_order(const WalkTree& tree) {
+  std::vector<std::string> paths;
+  std::string path;
+  tree.for_each_in_walk_order([&](size_t folder, size_t file) {
+    tree.file_path(folder, file, path);
+    paths.push_back(path);
+  });
+  return paths;
+}
+
 TEST(CollectFiles, OrderMatchesAOneThreadDepthFirstWalk) {
   TempFolder tree;
   make_wide_tree(tree);
@@ -201,31 +212,37 @@ TEST(CollectFiles, OrderMatchesAOneThreadDepthFirstWalk) {
   ASSERT_GT(expected.size(), 200u);
   EXPECT_EQ(walk(tree.root_text()), expected);
   ParallelPool one_thread(1);
-  EXPECT_EQ(collect_files_with_metadata(tree.root_text(), one_thread).paths.to_vector(), expected)
-      << "one thread";
+  EXPECT_EQ(paths_in_walk_order(walk_tree(tree.root_text(), one_thread)), expected) << "one thread";
 }
 
-TEST(CollectFilesWithMetadata, GivesWhatFileMetadataReportsForEachPath) {
+TEST(WalkTree, GivesWhatFileMetadataReportsForEachPath) {
   TempFolder tree;
   make_wide_tree(tree);
   tree.file("t1/m2/sized.bin", 1234);
   ParallelPool pool(4);
-  const WalkedFiles walked = collect_files_with_metadata(tree.root_text(), pool);
-  EXPECT_EQ(walked.paths.to_vector(), walk(tree.root_text()));
-  ASSERT_EQ(walked.metadata.size(), walked.paths.size());
+  const WalkTree walked = walk_tree(tree.root_text(), pool);
+  const std::vector<std::string> paths = paths_in_walk_order(walked);
+  EXPECT_EQ(paths, walk(tree.root_text()));
+  EXPECT_EQ(walked.file_count(), paths.size());
   bool saw_sized = false;
-  for (size_t i = 0; i < walked.paths.size(); ++i) {
-    const Result<platform::FileMetadata> expected = platform::file_metadata(walked.paths[i]);
-    ASSERT_TRUE(expected.ok()) << walked.paths[i];
-    EXPECT_EQ(walked.metadata[i].size, expected->size) << walked.paths[i];
-    EXPECT_EQ(walked.metadata[i].last_write_file_time, expected->last_write_file_time) << walked.paths[i];
-    EXPECT_FALSE(walked.metadata[i].is_directory) << walked.paths[i];
-    saw_sized = saw_sized || walked.metadata[i].size == 1234;
+  std::string path;
+  for (size_t folder = 0; folder < walked.folder_count(); ++folder) {
+    for (size_t file = 0; file < walked.file_count(folder); ++file) {
+      walked.file_path(folder, file, path);
+      const platform::FileMetadata& metadata = walked.metadata(folder, file);
+      const Result<platform::FileMetadata> expected = platform::file_metadata(path);
+      ASSERT_TRUE(expected.ok()) << path;
+      EXPECT_EQ(metadata.size, expected->size) << path;
+      EXPECT_EQ(metadata.last_write_file_time, expected->last_write_file_time) << path;
+      EXPECT_FALSE(metadata.is_directory) << path;
+      saw_sized = saw_sized || metadata.size == 1234;
+    }
   }
   EXPECT_TRUE(saw_sized);
-  const WalkedFiles root_file = collect_files_with_metadata(tree.path("root_file.txt"), pool);
-  EXPECT_EQ(root_file.paths.to_vector(), std::vector<std::string>{tree.path("root_file.txt")});
-  EXPECT_EQ(root_file.metadata.size(), 1u) << "a root file";
+  const WalkTree root_file = walk_tree(tree.path("root_file.txt"), pool);
+  EXPECT_EQ(paths_in_walk_order(root_file), std::vector<std::string>{tree.path("root_file.txt")});
+  ASSERT_EQ(root_file.file_count(), 1u) << "a root file";
+  EXPECT_EQ(root_file.metadata(0, 0).size, platform::file_metadata(tree.path("root_file.txt"))->size);
 }
 
 }  // namespace

@@ -104,8 +104,11 @@ Result<void> list_open_directory(std::string_view path,
   if (dir == nullptr) return last_os_error();
   DirCloser closer(dir);
   const int fd = dirfd(dir);
+  // The folder's own device tells a mount point below it; it is read when
+  // the first entry that may be one turns up, so a folder of files alone
+  // costs no read of its own.
   struct stat self;
-  if (fstat(fd, &self) != 0) return last_os_error();
+  bool self_read = false;
 
   while (true) {
     errno = 0;
@@ -116,6 +119,11 @@ Result<void> list_open_directory(std::string_view path,
     // Only folders (which may be mount points), links and unknown types need
     // their own stat; everything else is a plain file.
     if (entry->d_type == DT_DIR || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      if (!self_read) {
+        // An error after the folder is open ends the listing quietly.
+        if (fstat(fd, &self) != 0) return {};
+        self_read = true;
+      }
       struct stat own;
       if (fstatat(fd, entry->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) {
         // Vanished since it was listed: a plain entry, as the listing said.
@@ -173,6 +181,63 @@ Result<FileMetadata> file_metadata(std::string_view path) {
   if (!c) return c.error();
   struct stat st;
   if (stat(c->c_str(), &st) != 0) return last_os_error();
+  return metadata_from_stat(st);
+}
+
+// The folders a reader holds open, the most recent first.
+struct MetadataReader::Folders {
+  static constexpr size_t kHeld = 8;
+
+  struct Open {
+    std::string path;
+    int fd = -1;
+  };
+
+  ~Folders() {
+    for (const Open& open : held) {
+      if (open.fd >= 0) close(open.fd);
+    }
+  }
+
+  // The open folder `path`, opened now unless it is held, or -1 when it
+  // cannot be opened.
+  int folder(std::string_view path) {
+    for (size_t i = 0; i < kHeld; ++i) {
+      if (held[i].fd < 0 || held[i].path != path) continue;
+      std::swap(held[0], held[i]);
+      return held[0].fd;
+    }
+    // A path-only handle asks for no more than resolving the whole path
+    // would: the right to search the folder, not to read it.
+    const int fd = open(std::string(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    Open& last = held[kHeld - 1];
+    if (last.fd >= 0) close(last.fd);
+    last.path.assign(path);
+    last.fd = fd;
+    for (size_t i = kHeld - 1; i > 0; --i) std::swap(held[i], held[i - 1]);
+    return fd;
+  }
+
+  Open held[kHeld];
+};
+
+MetadataReader::MetadataReader() : folders_(std::make_unique<Folders>()) {}
+MetadataReader::~MetadataReader() = default;
+
+Result<FileMetadata> MetadataReader::read(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) return file_metadata(path);
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return file_metadata(path);
+  const std::string_view name = path.substr(slash + 1);
+  // A name that resolves to a folder of its own (or to none) is left to the
+  // whole path.
+  if (name.empty() || name == "." || name == "..") return file_metadata(path);
+  const int fd = folders_->folder(slash == 0 ? std::string_view("/") : path.substr(0, slash));
+  // The whole path's own read gives its own error.
+  if (fd < 0) return file_metadata(path);
+  struct stat st;
+  if (fstatat(fd, std::string(name).c_str(), &st, 0) != 0) return last_os_error();
   return metadata_from_stat(st);
 }
 

@@ -119,6 +119,14 @@ Result<void> list_directory_with_metadata(
   });
 }
 
+// The Win32 API opens files by whole path only, so a reader holds no folder.
+struct MetadataReader::Folders {};
+
+MetadataReader::MetadataReader() = default;
+MetadataReader::~MetadataReader() = default;
+
+Result<FileMetadata> MetadataReader::read(std::string_view path) { return file_metadata(path); }
+
 Result<EntryType> own_type(std::string_view path) {
   Result<std::wstring> wide = internal::wide_path(path);
   if (!wide) return wide.error();
