@@ -38,12 +38,18 @@ gboolean run_posted(gpointer data) {
 
 void delete_posted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
-void post_to_loop(std::function<void()> work) {
+void post_to_loop(std::function<void()> work, int priority = G_PRIORITY_DEFAULT) {
   // Queued on the default context even when the caller is the main thread,
   // so a reply never re-enters the code that produced it.
-  g_idle_add_full(G_PRIORITY_DEFAULT, &run_posted, new std::function<void()>(std::move(work)),
-                  &delete_posted);
+  g_idle_add_full(priority, &run_posted, new std::function<void()>(std::move(work)), &delete_posted);
 }
+
+// Making a piece of a long reply copies up to a megabyte, and the bridge
+// keeps a few asked for while the reply comes in. Made at the default
+// priority, one after the other, they would keep GTK from drawing any frame
+// (its priority is lower) until the last was made, the page's first rows
+// among them; so a piece is made only when no frame waits to be drawn.
+constexpr int kPiecePriority = GDK_PRIORITY_REDRAW + 10;
 
 // One window with its web view.
 struct WebWindow {
@@ -207,14 +213,21 @@ gboolean GtkEventLoop::on_message(WebKitUserContentManager*, JSCValue* value, We
   std::string message = text != nullptr ? text : "";
   g_free(text);
   if (message.starts_with(kPieceRequest)) {
-    JSCValue* piece =
-        piece_to_js_value(js, std::string_view(message).substr(kPieceRequest.size()), *w->replies);
-    if (piece == nullptr) {
-      webkit_script_message_reply_return_error_message(reply, kNoSuchPiece);
-      return TRUE;
-    }
-    webkit_script_message_reply_return_value(reply, piece);
-    g_object_unref(piece);
+    g_object_ref(js);
+    webkit_script_message_reply_ref(reply);
+    post_to_loop(
+        [js, reply, replies = w->replies, request = message.substr(kPieceRequest.size())] {
+          JSCValue* piece = piece_to_js_value(js, request, *replies);
+          if (piece == nullptr) {
+            webkit_script_message_reply_return_error_message(reply, kNoSuchPiece);
+          } else {
+            webkit_script_message_reply_return_value(reply, piece);
+            g_object_unref(piece);
+          }
+          webkit_script_message_reply_unref(reply);
+          g_object_unref(js);
+        },
+        kPiecePriority);
     return TRUE;
   }
   g_object_ref(js);
