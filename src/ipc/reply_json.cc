@@ -115,18 +115,38 @@ CommandReply search_response_reply(const SearchResponse& response) {
       piece_ends[piece].reserve(end - begin);
       append_records_json(pieces[piece], piece_ends[piece], results, begin, end);
     });
-    size_t size = out.size() + piece_count + 2;
-    for (const std::string& piece : pieces) size += piece.size();
-    out.reserve(size);
-    // The join fills tens of megabytes of fresh memory on one thread.
-    platform::advise_large_pages(out.data(), out.capacity());
+    // Each piece is copied to its place in the whole text on the pool, the
+    // comma before it included.
+    std::vector<size_t> offsets(piece_count);
+    size_t size = out.size();
     for (size_t piece = 0; piece < piece_count; ++piece) {
-      if (piece > 0) out.push_back(',');
-      const size_t offset = out.size();
-      out += pieces[piece];
-      std::string().swap(pieces[piece]);
-      for (const size_t end : piece_ends[piece]) list.element_ends.push_back(offset + end);
+      if (piece > 0) ++size;
+      offsets[piece] = size;
+      size += pieces[piece].size();
     }
+    out.reserve(size + 2);
+    platform::advise_large_pages(out.data(), out.capacity());
+    // A page fault costs microseconds, and the text takes tens of thousands
+    // of pages (or a hundred large ones, each cleared by the kernel): faulted
+    // in by the one thread that sizes the string, they took longer than
+    // writing the whole text on the pool.
+    constexpr size_t kPopulateBytes = size_t{8} << 20;
+    ParallelPool::global().run((out.capacity() + kPopulateBytes - 1) / kPopulateBytes, [&](size_t part) {
+      const size_t first = part * kPopulateBytes;
+      platform::populate_pages(out.data() + first, std::min(kPopulateBytes, out.capacity() - first));
+    });
+    out.resize(size);
+    list.element_ends.resize(results.size());
+    ParallelPool::global().run(piece_count, [&](size_t piece) {
+      if (piece > 0) out[offsets[piece] - 1] = ',';
+      std::copy(pieces[piece].begin(), pieces[piece].end(),
+                out.begin() + static_cast<ptrdiff_t>(offsets[piece]));
+      std::string().swap(pieces[piece]);
+      const size_t first = piece * kRecordsPerPiece;
+      for (size_t i = 0; i < piece_ends[piece].size(); ++i) {
+        list.element_ends[first + i] = offsets[piece] + piece_ends[piece][i];
+      }
+    });
   }
   list.close = out.size();
   out += "]}";

@@ -64,6 +64,13 @@ class Thread {
 // the OS offers no such hint to an unprivileged process (Windows).
 void advise_large_pages(void* data, size_t bytes);
 
+// Makes the pages of the buffer [data, data + bytes) present and writable at
+// once, as a first write to each would, where the OS offers that (Linux 5.14
+// and later); elsewhere does nothing. Threads that each take a share of a
+// large fresh buffer so fault it in side by side, rather than the one thread
+// that then fills it faulting in every page.
+void populate_pages(void* data, size_t bytes);
+
 // Starts `body` on a new thread whose stack of `stack_size` bytes is reserved,
 // not committed. The thread carries `name` in fatal reports.
 Result<Thread> start_thread(std::string name, size_t stack_size, std::function<void()> body);

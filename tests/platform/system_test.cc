@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/internal/zone_rules.h"
 
@@ -21,6 +22,20 @@ TEST(RandomBytesTest, FillsTheWholeBuffer) {
   EXPECT_NE(first, second);
   EXPECT_NE(first, (std::array<uint8_t, 64>{}));
   random_bytes(std::span<uint8_t>());  // nothing asked, nothing done
+}
+
+// Both are hints about how a buffer is backed; neither may change what it
+// holds, whatever its alignment and length.
+TEST(PageHintsTest, LeaveTheBufferAsItWas) {
+  std::string buffer(size_t{20} << 20, '\0');
+  for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<char>(i * 131 % 251);
+  const std::string before = buffer;
+  for (const auto& [offset, length] : std::array<std::pair<size_t, size_t>, 4>{
+           {{0, buffer.size()}, {1, buffer.size() - 1}, {4095, 3}, {12345, size_t{9} << 20}}}) {
+    advise_large_pages(buffer.data() + offset, length);
+    populate_pages(buffer.data() + offset, length);
+  }
+  EXPECT_TRUE(buffer == before);
 }
 
 TEST(StartThreadTest, RunsTheBodyAndJoins) {

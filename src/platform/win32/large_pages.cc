@@ -7,4 +7,8 @@ namespace tindral::platform {
 // onto them afterwards.
 void advise_large_pages(void*, size_t) {}
 
+// Windows commits a page on its first write, and offers no call that does it
+// ahead for a range of an ordinary heap buffer.
+void populate_pages(void*, size_t) {}
+
 }  // namespace tindral::platform
