@@ -71,27 +71,23 @@ void FileMap::grow() {
 
 void FileMap::assign_entry(size_t index, std::string_view path, std::string_view extension, uint64_t size,
                            uint64_t modified) {
-  Entry& entry = entries_[index];
-  if (path != key(index)) {
-    // Another spelling of the key ("c:\" after "C:\"). A rescan spells it
-    // the same way each time, so the bytes go where the last spelling was
-    // when they fit, and the buffer does not grow with every rescan.
-    const bool own_bytes = entry.path_offset != entry.key_offset;
-    if (!own_bytes || entry.path_length < path.size()) {
-      entry.path_offset = paths_.size();
-      paths_.append(path);
-    } else {
-      paths_.replace(entry.path_offset, path.size(), path);
-    }
-    entry.path_length = static_cast<uint32_t>(path.size());
-  } else {
-    entry.path_offset = entry.key_offset;
-    entry.path_length = entry.key_length;
+  if (path == key(index)) {
+    assign_entry_own_key(index, extension, size, modified);
+    return;
   }
-  entry.size = size;
-  entry.modified = modified;
-  entry.extension = extension;
-  ++changes_;
+  // Another spelling of the key ("c:\" after "C:\"). A rescan spells it the
+  // same way each time, so the bytes go where the last spelling was when
+  // they fit, and the buffer does not grow with every rescan.
+  Entry& entry = entries_[index];
+  const bool own_bytes = entry.path_offset != entry.key_offset;
+  if (!own_bytes || entry.path_length < path.size()) {
+    entry.path_offset = paths_.size();
+    paths_.append(path);
+  } else {
+    paths_.replace(entry.path_offset, path.size(), path);
+  }
+  entry.path_length = static_cast<uint32_t>(path.size());
+  set_values(entry, extension, size, modified);
 }
 
 void FileMap::insert_or_assign_hashed(uint64_t hash, std::string_view path, std::string_view name,

@@ -69,10 +69,7 @@ class FileMap {
     Entry& entry = entries_[index];
     entry.path_offset = entry.key_offset;
     entry.path_length = entry.key_length;
-    entry.size = size;
-    entry.modified = modified;
-    entry.extension = extension;
-    ++changes_;
+    set_values(entry, extension, size, modified);
   }
 
   // Whether entry `index` already holds what assign_entry_own_key would give
@@ -126,6 +123,14 @@ class FileMap {
   // The slot that holds `path`, or the empty slot where it would go.
   size_t find_slot(std::string_view path, uint64_t hash) const;
   void grow();
+
+  // An assignment's last step: the record's values, and the change counted.
+  void set_values(Entry& entry, std::string_view extension, uint64_t size, uint64_t modified) {
+    entry.size = size;
+    entry.modified = modified;
+    entry.extension = extension;
+    ++changes_;
+  }
 
   HashSeed seed_;
   platform::PathStyle style_;

@@ -86,9 +86,11 @@ struct FolderRecords {
 // Builds every file's record on the pool, a run of whole folders at a time,
 // and finds, under the shared lock and a run at a time, the entries that
 // already hold the records' keys, so that the exclusive section only assigns
-// to them, and only where they hold something else. A run's shared hold is short, so a writer that waits
-// behind it (and the readers behind the writer) wait little. Entries are never removed, so what is found
-// stays true; a key that another scan adds meanwhile is found again by the insert itself.
+// to them, and only where they hold something else. A run's shared hold is
+// short, so a writer that waits behind it (and the readers behind the
+// writer) wait little. Entries are never removed, so what is found stays
+// true; a key that another scan adds meanwhile is found again by the insert
+// itself.
 FolderRecords build_records(const WalkTree& tree, const IndexEngine::Index& index, ParallelPool& pool) {
   FolderRecords built_records;
   std::vector<FolderBuild>& folders = built_records.folders;
@@ -135,12 +137,7 @@ FolderRecords build_records(const WalkTree& tree, const IndexEngine::Index& inde
       }
     });
   };
-  const size_t runs = bounds.size() - 1;
-  if (runs == 1) {
-    build_run(0);
-  } else if (runs > 1) {
-    pool.run(runs, build_run);
-  }
+  pool.run(bounds.size() - 1, build_run);
   built_records.changes_seen = changes_seen.load();
   return built_records;
 }

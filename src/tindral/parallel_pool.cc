@@ -38,6 +38,10 @@ ParallelPool& ParallelPool::global() {
 
 void ParallelPool::run(size_t piece_count, FunctionRef<void(size_t)> body) {
   if (piece_count == 0) return;
+  if (piece_count == 1) {
+    body(0);
+    return;
+  }
   const auto job = std::make_shared<Job>(body, piece_count);
   queue_.with_locked([&](Queue& queue) { queue.jobs.push_back(job); });
   work_available_.notify_all();

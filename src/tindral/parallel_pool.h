@@ -36,7 +36,8 @@ class ParallelPool {
   size_t thread_count() const { return threads_.size(); }
 
   // Runs body(0) .. body(piece_count - 1) on the workers and returns when all
-  // have finished; the calling thread runs none of them. Workers claim pieces
+  // have finished; the calling thread runs none of them, unless there is one
+  // piece alone, which it runs itself rather than wait. Workers claim pieces
   // through an atomic counter; the pool's queue mutex is taken once to hand
   // the work out and once per worker that leaves it, never per piece and
   // never while a body runs.

@@ -68,11 +68,6 @@ std::vector<SearchResult> build_results(const std::vector<std::string>& paths,
   const auto path_of = [&](size_t k) -> const std::string& {
     return paths[kept.has_value() ? (*kept)[k] : k];
   };
-  if (count == 1) {
-    platform::MetadataReader reader;
-    fill_result(results[0], path_of(0), reader);
-    return results;
-  }
   ParallelPool& pool = ParallelPool::global();
   // Several pieces per thread even out folders of slow and fast files.
   const size_t wanted = pool.thread_count() * 8;

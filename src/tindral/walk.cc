@@ -57,11 +57,7 @@ struct WalkTreeBuilder {
     size_t begin = 0;
     for (int depth = 0; depth < kMaxWalkDepth && begin < folders.size(); ++depth) {
       const size_t end = folders.size();
-      if (end - begin == 1) {
-        list_folder(folders[begin], with_metadata);
-      } else {
-        pool.run(end - begin, [&](size_t k) { list_folder(folders[begin + k], with_metadata); });
-      }
+      pool.run(end - begin, [&](size_t k) { list_folder(folders[begin + k], with_metadata); });
       // Entries at depth + 1 that are folders are listed only above the limit.
       if (depth + 1 < kMaxWalkDepth) {
         for (size_t f = begin; f < end; ++f) {
