@@ -22,16 +22,22 @@ after(async () => { await browser?.close(); });
 // throws). Pieces are answered in the order `order` gives (default: in
 // order), once all have been asked for; or, with `answerEveryMs`, one at a
 // time in the order asked, that long after the last, as the native side
-// makes them. With `partials`, the call takes the rows so
-// far as they come (a caller that throws for `partials: 'throw'`). Resolves
+// makes them. With `partials`, the call takes the rows so far as they come
+// (a caller that throws for `partials: 'throw'`). With `clockStepMs`, the
+// page's clock moves on that far each time it is read, so that how often the
+// rows so far come does not hang on how busy the machine is. Resolves
 // with what the page's promise gave, the partial replies (as JSON, and
 // whether each was a new list), the piece requests made, the most asked for
 // at once, and whether the promise settled more than once.
 // Each call is made in a document of its own, since the bridge installs the
 // internals object once.
-async function call(page, { head, pieces = [], order = null, answerEveryMs = null, partials = null }) {
+async function call(page, { head, pieces = [], order = null, answerEveryMs = null, partials = null, clockStepMs = null }) {
   await page.goto(`data:text/html,<title>call ${++documents}</title>`);
-  return page.evaluate(async ({ source, head, pieces, order, answerEveryMs, partials }) => {
+  return page.evaluate(async ({ source, head, pieces, order, answerEveryMs, partials, clockStepMs }) => {
+    if (clockStepMs !== null) {
+      let reads = 0;
+      Performance.prototype.now = () => clockStepMs * reads++;
+    }
     const requests = [];
     const waiting = [];
     const queue = [];
@@ -83,7 +89,7 @@ async function call(page, { head, pieces = [], order = null, answerEveryMs = nul
     clearInterval(pump);
     await new Promise((resolve) => setTimeout(resolve, 20));
     return { ...result, shown, requests, mostAtOnce, settled };
-  }, { source: bridgeSource, head, pieces, order, answerEveryMs, partials });
+  }, { source: bridgeSource, head, pieces, order, answerEveryMs, partials, clockStepMs });
 }
 
 const REPLY = {
@@ -141,8 +147,10 @@ describe('a long list while it comes in', () => {
 
   it('hands the caller the rows so far, each time a new list, then the whole reply', async () => {
     const page = await browser.context.newPage();
-    // The pieces come slower than the page is handed rows, so every run shows.
-    const got = await call(page, { head: `j${PIECES.length}:tok:"results"`, pieces: PIECES, answerEveryMs: 300, partials: 'take' });
+    // Time moves on faster than the page is handed rows, so every run shows.
+    const got = await call(page, {
+      head: `j${PIECES.length}:tok:"results"`, pieces: PIECES, answerEveryMs: 5, clockStepMs: 300, partials: 'take',
+    });
     assert.equal(got.ok, true, got.error);
     assert.equal(JSON.stringify(got.value), JSON.stringify(WHOLE));
     assert.deepEqual(got.shown.map((partial) => partial.json),
@@ -154,7 +162,9 @@ describe('a long list while it comes in', () => {
 
   it('gives a list that is the reply itself in the same way', async () => {
     const page = await browser.context.newPage();
-    const got = await call(page, { head: 'j3:tok:null', pieces: ['[]', '[1,2]', '[3]'], answerEveryMs: 300, partials: 'take' });
+    const got = await call(page, {
+      head: 'j3:tok:null', pieces: ['[]', '[1,2]', '[3]'], answerEveryMs: 5, clockStepMs: 300, partials: 'take',
+    });
     assert.deepEqual(got.value, [1, 2, 3]);
     assert.deepEqual(got.shown.map((partial) => partial.json), ['[1,2]', '[1,2,3]']);
     await page.close();
